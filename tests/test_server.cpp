@@ -1,0 +1,220 @@
+#include "Fixtures.h"
+
+#include "db/MessageDatabase.h"
+#include "exchange/MessageFileBuilder.h"
+#include "server/Migration.h"
+#include "server/ServerDatabase.h"
+#include "settings/SettingsFile.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace lng;
+using namespace lng::test;
+
+namespace {
+// The private test server the test command starts (scripts/test-server.sh).
+QString testServer()
+{
+    return qEnvironmentVariable("LNG_TEST_PG");
+}
+
+void execute(const QString &connection, const QString &sql)
+{
+    PGconn *link = PQconnectdb(connection.toUtf8().constData());
+    ASSERT_EQ(PQstatus(link), CONNECTION_OK) << PQerrorMessage(link);
+    PGresult *result = PQexec(link, sql.toUtf8().constData());
+    EXPECT_TRUE(PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK) << PQerrorMessage(link);
+    PQclear(result);
+    PQfinish(link);
+}
+
+// A database of its own on the test server for each test, dropped at the end.
+struct ServerFixture {
+    QString name;
+    ServerFixture()
+    {
+        static int count = 0;
+        name = QStringLiteral("lng_%1_%2").arg(::getpid()).arg(++count);
+        EXPECT_FALSE(testServer().isEmpty()) << "LNG_TEST_PG is not set: run the tests with scripts/test.sh, which starts the server";
+        execute(testServer() + " dbname=postgres", "CREATE DATABASE " + name);
+    }
+    ~ServerFixture() { execute(testServer() + " dbname=postgres", "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)"); }
+    QString uri() const { return testServer() + " dbname=" + name; }
+};
+
+const std::vector<Message> kMessages {
+    {101, {{1, "Main menu"}, {2, "File"}, {3, "Fichier"}, {7, "Datei"}, {12, "Archivo"}}},
+    {102, {{2, "Edit"}, {3, "Édition"}, {12, ""}}},
+    {103, {{2, "Say \"hi\""}, {3, "Dis bonjour"}, {17, "Привет"}}},
+    {104, {{2, "View"}}},
+};
+
+// A window's workbench on a folder whose AllLanguages.Lng is the SQLite file or points at the server.
+struct Window {
+    BenchFixture f;
+    Window(const QString &language, std::int16_t field, const std::optional<QString> &server)
+    {
+        EXPECT_TRUE(SettingsFile::write(f.bench->settingsPath(), {3, field, "French", language}, nullptr));
+        if (server)
+            writeFile(f.dbPath(), server->toUtf8() + "\n");
+        else
+            createDatabase(f.dbPath(), kMessages);
+        f.state.IsPasswordGiven = true;
+    }
+    bool load() { return f.bench->LoadTable(); }
+    void type(int row, const QString &text) { f.table().userSetText(row, 5, text); }
+    bool save() { return !f.bench->SaveTable(); }
+};
+
+std::map<std::int64_t, std::vector<std::optional<QString>>> everything(const QString &database)
+{
+    MessageDatabase db;
+    QString error;
+    EXPECT_TRUE(db.open(database, MessageDatabase::Access::ReadOnly, &error)) << error.toStdString();
+    std::vector<int> fields;
+    for (int field = 1; field < MessageDatabase::FieldCount; ++field)
+        fields.push_back(field);
+    MessageDatabase::Records records;
+    EXPECT_TRUE(db.readRecords(fields, &records, &error)) << error.toStdString();
+    std::map<std::int64_t, std::vector<std::optional<QString>>> all;
+    for (int r = 0; r < records.size(); ++r) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            all[static_cast<std::int64_t>(records.number(r))].push_back(records.field(r, static_cast<int>(i)));
+    }
+    return all;
+}
+} // namespace
+
+// The same load, edits, save and build on a file and on the server give the same texts and
+// byte-identical message files; migrate carries them both ways with equal checksums.
+TEST(Server, LoadSaveAndBuildMatchTheFile)
+{
+    ServerFixture server;
+    Window file("Spanish", 12, std::nullopt);
+    MigrationReport report;
+    QString error;
+    ASSERT_TRUE(migrateDatabase(file.f.dbPath(), server.uri(), &report, &error)) << error.toStdString();
+    EXPECT_EQ(report.messages, 4);
+    Window team("Spanish", 12, server.uri());
+    for (Window *w : {&file, &team}) {
+        ASSERT_TRUE(w->load()) << w->f.prompts.texts().join('|').toStdString();
+        w->type(2, "Editar");
+        w->type(3, "  Di \"hola\" ");
+        ASSERT_TRUE(w->save()) << w->f.prompts.texts().join('|').toStdString();
+        EXPECT_FALSE(w->f.state.IsModified);
+        const BuildReport built = buildMessageFileIn(w->f.folder(), 12, "Spanish");
+        ASSERT_TRUE(built.ok()) << built.error.toStdString();
+    }
+    EXPECT_EQ(everything(team.f.dbPath()), everything(file.f.dbPath()));
+    EXPECT_EQ(team.f.table().CellText(3, 5), "Di 'hola'");
+    EXPECT_EQ(readFile(team.f.folder() + "/TQResSpanish.dll"), readFile(file.f.folder() + "/TQResSpanish.dll"));
+
+    // And back into a new file: the same checksum, the same texts.
+    const QString back = file.f.folder() + "/back.Lng";
+    MigrationReport returned;
+    ASSERT_TRUE(migrateDatabase(server.uri(), back, &returned, &error)) << error.toStdString();
+    EXPECT_EQ(everything(back), everything(file.f.dbPath()));
+    MigrationReport again;
+    ASSERT_TRUE(migrateDatabase(file.f.dbPath(), file.f.folder() + "/again.Lng", &again, &error));
+    EXPECT_EQ(returned.checksum, again.checksum);
+
+    // A server table that holds messages is never written into; no file is overwritten.
+    EXPECT_FALSE(migrateDatabase(file.f.dbPath(), server.uri(), &report, &error));
+    EXPECT_TRUE(error.endsWith("the table already holds 4 messages; migrate copies into an empty one")) << error.toStdString();
+    EXPECT_FALSE(migrateDatabase(server.uri(), back, &report, &error));
+    EXPECT_EQ(error, back + ": the file already exists; migrate writes a new one");
+}
+
+// Two translators on different languages save one after the other from the same load: both kept.
+TEST(Server, TranslatorsOfDifferentLanguagesNeverOverwriteEachOther)
+{
+    ServerFixture server;
+    Window file("Spanish", 12, std::nullopt);
+    MigrationReport report;
+    QString error;
+    ASSERT_TRUE(migrateDatabase(file.f.dbPath(), server.uri(), &report, &error)) << error.toStdString();
+    Window spanish("Spanish", 12, server.uri());
+    Window german("German", 7, server.uri());
+    ASSERT_TRUE(spanish.load());
+    ASSERT_TRUE(german.load());
+    spanish.type(4, "Ver");
+    german.type(4, "Ansicht");
+    ASSERT_TRUE(spanish.save());
+    ASSERT_TRUE(german.save());
+    const auto all = everything(server.uri());
+    EXPECT_EQ(all.at(104)[11], QString("Ver"));
+    EXPECT_EQ(all.at(104)[6], QString("Ansicht"));
+}
+
+// A connection cut during a save: nothing is written, the window says so, the edits stay.
+TEST(Server, AConnectionCutDuringASaveIsRolledBackAndReported)
+{
+    ServerFixture server;
+    Window file("Spanish", 12, std::nullopt);
+    MigrationReport report;
+    QString error;
+    ASSERT_TRUE(migrateDatabase(file.f.dbPath(), server.uri(), &report, &error)) << error.toStdString();
+    Window team("Spanish", 12, server.uri());
+    ASSERT_TRUE(team.load());
+    team.type(1, "Fichero");
+    team.type(4, "Ver");
+    team.f.bench->setSaveRowObserver([&](int row) {
+        if (row == 2)
+            execute(testServer() + " dbname=postgres",
+                    "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + server.name + "'");
+    });
+    EXPECT_FALSE(team.save());
+    EXPECT_TRUE(team.f.state.IsModified);
+    EXPECT_EQ(team.f.table().CellText(4, 5), "Ver");
+    ASSERT_FALSE(team.f.prompts.shown.empty());
+    const QString said = team.f.prompts.last().text;
+    EXPECT_TRUE(said.contains(team.f.dbPath())) << said.toStdString();
+    EXPECT_TRUE(said.contains("terminat") || said.contains("connection")) << said.toStdString();
+    const auto all = everything(server.uri());
+    EXPECT_EQ(all.at(101)[11], QString("Archivo")) << "rolled back";
+    EXPECT_EQ(all.at(104)[11], std::nullopt);
+}
+
+// A wrong password or a server that is not there: a clear message at once, no password in it.
+TEST(Server, AWrongPasswordOrAMissingServerSaysSoWithoutThePassword)
+{
+    ServerFixture server;
+    QString created;
+    ASSERT_TRUE(MessageDatabase::create(server.uri(), &created)) << created.toStdString();
+    struct Case {
+        QString pointer;
+        QString says;
+    };
+    const std::vector<Case> cases {
+        {server.uri() + " password=not-the-password", "password authentication failed"},
+        {"postgresql://lng:hunter2@127.0.0.1:1/" + server.name, "Connection refused"},
+    };
+    for (const Case &c : cases) {
+        BenchFixture f;
+        writeFile(f.dbPath(), c.pointer.toUtf8() + "\n");
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(f.bench->LoadTable());
+        EXPECT_LT(timer.elapsed(), ServerDatabase::ConnectSeconds * 1000 + 2000);
+        ASSERT_FALSE(f.prompts.shown.empty());
+        const QString said = f.prompts.last().text;
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_TRUE(said.contains(f.dbPath())) << said.toStdString();
+        EXPECT_FALSE(said.contains("not-the-password") || said.contains("hunter2")) << said.toStdString();
+    }
+
+    // lngtool takes the server with --database, and names it without the password.
+    QProcess tool;
+    tool.start(LNG_TOOL_PATH, {"stats", "--database", "postgresql://lng:hunter2@127.0.0.1:1/x"});
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(err.startsWith("lngtool: postgresql://127.0.0.1:1/x: ")) << err.toStdString();
+    EXPECT_FALSE(err.contains("hunter2"));
+}
