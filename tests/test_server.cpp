@@ -12,7 +12,10 @@
 #include <QProcess>
 
 
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,7 +214,8 @@ TEST(Server, AConnectionCutDuringASaveIsRolledBackAndReported)
     EXPECT_EQ(all.at(104)[11], std::nullopt);
 }
 
-// A wrong password or a server that is not there: a clear message at once, no password in it.
+// A wrong password, a server that is not there or one that never answers: a clear message, at
+// once or after the connect timeout, never later, and no password in it.
 TEST(Server, AWrongPasswordOrAMissingServerSaysSoWithoutThePassword)
 {
     ServerFixture server;
@@ -221,9 +225,25 @@ TEST(Server, AWrongPasswordOrAMissingServerSaysSoWithoutThePassword)
         QString pointer;
         QString says;
     };
+    // A server that takes the connection and never answers: libpq gives up after the timeout.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closeSilent {silent};
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const QString silentPort = QString::number(ntohs(address.sin_port));
     const std::vector<Case> cases {
         {server.uri() + " password=not-the-password", "password authentication failed"},
         {"postgresql://lng:hunter2@127.0.0.1:1/" + server.name, "Connection refused"},
+        {"postgresql://lng:hunter2@127.0.0.1:" + silentPort + "/" + server.name, "timeout expired"},
     };
     for (const Case &c : cases) {
         BenchFixture f;
