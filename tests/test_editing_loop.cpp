@@ -8,6 +8,7 @@
 #include "tools/FilterPane.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -70,6 +71,51 @@ TEST(CellMoves, EnterAndTabFollowTheLock)
         EXPECT_EQ(cellAfterMove(sheet, c.row, c.col, c.move), c.to) << c.row << "," << c.col << " move " << int(c.move);
     sheet.SetSheetProtected(false);
     EXPECT_EQ(cellAfterMove(sheet, 1, 5, CellMove::Next), std::make_pair(2, 1));
+}
+
+// Moves go only to rows the view shows: a row a filter hides is never typed into unseen.
+TEST(CellMoves, MovesPassOverHiddenRows)
+{
+    Sheet sheet(5);
+    sheet.SetRowLimit(6);
+    for (int row : {2, 3, 5})
+        sheet.SetRowHidden(row, true);
+    struct Case {
+        int row, col;
+        CellMove move;
+        std::pair<int, int> to;
+    };
+    const Case cases[] = {
+        {1, 5, CellMove::Down, {4, 5}},     {4, 5, CellMove::Up, {1, 5}},   {4, 5, CellMove::Down, {6, 5}},
+        {6, 5, CellMove::Down, {6, 5}},     {1, 5, CellMove::Next, {4, 1}}, {4, 1, CellMove::Previous, {1, 5}},
+        {6, 1, CellMove::Previous, {4, 5}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cellAfterMove(sheet, c.row, c.col, c.move), c.to) << c.row << "," << c.col << " move " << int(c.move);
+}
+
+// Under a filter, Enter goes to the next row shown, and typing never reaches a hidden row,
+// even where the active cell stood when the filter hid it.
+TEST(EditingLoop, UnderAFilterTypingStaysInShownRows)
+{
+    LoopFixture f;
+    f.bench.table().SetCellText(1, 5, QString());
+    f.bench.table().SetCellText(3, 5, QString());
+    f.goTo(2, 5);
+    f.form->findChild<QAction *>("ID_FilterUntranslatedAction")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.bench.table().ActiveRow(), 3) << "the active cell leaves the row the filter hid";
+    f.goTo(1, 5);
+    ASSERT_TRUE(typeIntoActiveCell(f.view(), "Datei"));
+    EXPECT_EQ(f.bench.table().ActiveRow(), 3) << "Enter passes over message 102";
+    ASSERT_TRUE(typeIntoActiveCell(f.view(), "Ansicht"));
+    EXPECT_EQ(f.bench.table().CellText(2, 5), "Edit");
+    EXPECT_EQ(f.bench.table().CellText(3, 5), "Ansicht");
+
+    f.bench.table().setActiveCell(2, 5); // wherever a command may leave it
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(typeIntoActiveCell(f.view(), "Hidden"));
+    EXPECT_EQ(f.bench.table().CellText(2, 5), "Edit");
 }
 
 TEST(EditingLoop, TypingMovesDownAndCtrlZTakesItBack)
@@ -244,4 +290,39 @@ TEST(EditingLoop, TheChecksPaneListsFindingsAndJumpsToThem)
     EXPECT_EQ(pane->summary()->text(), "0 errors, 0 warnings in 3 messages");
     QTest::keyClick(&f.view(), Qt::Key_F7);
     EXPECT_EQ(pane->list()->topLevelItemCount(), 0) << "ignored for good";
+}
+
+// File > Close (Ctrl+Q) asks the save question as the window's close button does, and a text
+// still being typed counts: it is committed first, then the question decides. A close that
+// saved, or had nothing to save, leaves no journal behind.
+TEST(EditingLoop, EveryCloseAsksAndCommitsTheTextBeingTyped)
+{
+    LoopFixture f;
+    QAction *close = f.action("CloseWindow");
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->shortcuts().isEmpty());
+    f.goTo(1, 5);
+    ASSERT_TRUE(typeIntoActiveCell(f.view(), "Datei"));
+    f.bench.prompts.answers = {Answer::Cancel};
+    close->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.bench.prompts.shown.size(), 1u);
+    EXPECT_EQ(f.bench.prompts.shown.back().text, "Do you want to save changes first?");
+    EXPECT_TRUE(f.form->isVisible());
+
+    f.goTo(2, 5);
+    f.view().setFocus();
+    QTest::keyClick(&f.view(), Qt::Key_B);
+    auto *editor = f.view().findChild<QLineEdit *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QTest::keyClicks(editor, "earbeiten"); // no Enter
+    f.bench.prompts.answers = {Answer::Yes};
+    close->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.bench.prompts.shown.size(), 2u);
+    EXPECT_FALSE(f.form->isVisible());
+    EXPECT_EQ(readField(f.bench.dbPath(), 101, 2), QString("Datei"));
+    EXPECT_EQ(readField(f.bench.dbPath(), 102, 2), QString("bearbeiten"));
+    f.bench.bench->recovery().journal()->flush();
+    EXPECT_FALSE(QFileInfo::exists(f.bench.dbPath() + "-unsaved")) << "a normal close leaves no journal";
 }

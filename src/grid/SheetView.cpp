@@ -256,6 +256,14 @@ void SheetView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
         setCurrentIndex(next);
 }
 
+bool SheetView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A row the filter hides is never typed into, wherever the current index was left.
+    if (index.isValid() && m_sheet.RowHidden(index.row() + 1))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
 void SheetView::commitEditing()
 {
     QWidget *editor = QApplication::focusWidget();

@@ -16,6 +16,8 @@ class SheetView : public QTableView {
 public:
     explicit SheetView(Sheet &sheet, QWidget *parent = nullptr);
 
+    using QTableView::edit;
+
     Sheet &sheet() const { return m_sheet; }
     SheetModel *sheetModel() const { return m_model; }
 
@@ -36,6 +38,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
     void applyStructure();

@@ -52,7 +52,7 @@ MessageFocus::Message MessageFocus::message(int row) const
     message.english = table.CellText(row, EnglishColumn);
     message.second = table.CellText(row, SecondColumn);
     message.edited = table.CellText(row, EditedColumn);
-    message.editable = m_bench.IsLoaded && table.isEditable(row, EditedColumn);
+    message.editable = m_bench.IsLoaded && !table.RowHidden(row) && table.isEditable(row, EditedColumn);
     return message;
 }
 

@@ -59,6 +59,21 @@ void applyRowFilter(Sheet &table, const RowFilter &filter)
         }
     }
     table.setHiddenRows(hidden);
+    // The active cell never stays on a row the view no longer shows, where typing would go
+    // unseen: it goes to the next row shown, else the one before.
+    const int active = table.ActiveRow();
+    if (active >= 1 && active <= TableRows && hidden[static_cast<std::size_t>(active - 1)]) {
+        int to = active;
+        while (to <= TableRows && hidden[static_cast<std::size_t>(to - 1)])
+            ++to;
+        if (to > TableRows) {
+            to = active;
+            while (to >= 1 && hidden[static_cast<std::size_t>(to - 1)])
+                --to;
+        }
+        if (to >= 1)
+            table.setActiveCell(to, table.ActiveColumn());
+    }
 }
 
 } // namespace lng

@@ -11,8 +11,13 @@ bool typeIntoActiveCell(QAbstractItemView &view, const QString &text)
 {
     view.setFocus();
     QTest::keyClick(&view, text.at(0).toLatin1());
-    auto *editor = view.findChild<QLineEdit *>();
-    if (!editor || !editor->isVisible())
+    // An editor closed earlier may still wait for its deletion: the open one is the visible one.
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *child : view.findChildren<QLineEdit *>()) {
+        if (child->isVisible())
+            editor = child;
+    }
+    if (!editor)
         return false;
     QTest::keyClicks(editor, text.mid(1));
     QTest::keyClick(editor, Qt::Key_Return);
