@@ -134,6 +134,43 @@ TEST(MessagePane, CommandsCommitTheTextBeingTyped)
     EXPECT_FALSE(f.bench.state.IsModified);
 }
 
+// Ctrl+Z and Ctrl+Y in the pane's editor are the table's undo and redo: after Ctrl+Enter moved
+// on, Ctrl+Z takes the committed text back and the pane shows that message again; a text being
+// typed is committed as its own step first, so nothing typed goes to another message.
+TEST(MessagePane, UndoInTheEditorIsTheTablesUndo)
+{
+    PaneFixture f;
+    f.goTo(2);
+    f.typeInPane("Abrir archivos");
+    QTest::keyClick(f.pane().editor(), Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.table().ActiveRow(), 4);
+    f.pane().refreshNow();
+
+    QTest::keyClick(f.pane().editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.table().CellText(2, EditedColumn), "");
+    EXPECT_EQ(f.table().ActiveRow(), 2) << "the pane shows the message the undone step belongs to";
+    EXPECT_EQ(f.pane().editor()->toPlainText(), "");
+
+    QTest::keyClick(f.pane().editor(), Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.table().CellText(2, EditedColumn), "Abrir archivos");
+    EXPECT_EQ(f.pane().editor()->toPlainText(), "Abrir archivos");
+
+    f.goTo(4);
+    f.typeInPane("Cerrar");
+    QTest::keyClick(f.pane().editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.table().CellText(4, EditedColumn), "");
+    EXPECT_EQ(f.table().CellText(2, EditedColumn), "Abrir archivos") << "only the typed text's step is undone";
+    EXPECT_EQ(f.table().ActiveRow(), 4);
+    f.typeInPane("Cerrar");
+    f.pane().commitEditing();
+    EXPECT_EQ(f.table().CellText(4, EditedColumn), "Cerrar");
+    EXPECT_EQ(f.table().CellText(5, EditedColumn), "Abrir los archivos");
+}
+
 TEST(MessagePane, LockedCellsStayReadOnlyAndTheCleaningNoteWarns)
 {
     PaneFixture f;

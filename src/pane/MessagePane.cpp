@@ -67,6 +67,7 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     m_editor->setObjectName(QStringLiteral("MessageEditor"));
     m_editor->setAccessibleName(tr("Translation"));
     m_editor->setTabChangesFocus(true);
+    m_editor->setUndoRedoEnabled(false); // undo is the table's (see eventFilter)
     m_editor->installEventFilter(this);
     m_cleaning = new QLabel(texts);
     m_cleaning->setObjectName(QStringLiteral("CleaningNote"));
@@ -219,6 +220,21 @@ bool MessagePane::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor && event->type() == QEvent::FocusOut)
         commitEditing();
+    // Undo and redo here are the table's, as in the Edit menu: what was typed is committed as
+    // its step first, and the pane then shows the message the undone step belongs to.
+    if (watched == m_editor && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool undo = key->matches(QKeySequence::Undo);
+        const bool redo = key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+        if (undo || redo) {
+            if (event->type() == QEvent::KeyPress) {
+                m_bench.dispatcher().dispatch(undo ? QStringLiteral("ID_Undo") : QStringLiteral("ID_Redo"));
+                refreshNow();
+            }
+            event->accept();
+            return true;
+        }
+    }
     // Ctrl+C in a text of the pane copies what is selected there, not the table's selection.
     auto *label = qobject_cast<QLabel *>(watched);
     if (label && label->hasSelectedText() && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
