@@ -2,6 +2,7 @@
 
 #include "recovery/RecoveryJournal.h"
 #include "recovery/RecoverySession.h"
+#include "settings/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -252,4 +253,69 @@ TEST(Recovery, TheOfferListsWhatChangedInTheDatabaseMeanwhile)
             EXPECT_TRUE(prompts.shown.empty()) << "nothing left to offer";
         }
     }
+}
+
+// Records the table cannot take (a number outside the table, a locked column) are named in the
+// offer and kept in the journal, through a save and a normal close, until the user gives them
+// up; the restorable ones are restored and the locked English cell keeps the database's text.
+TEST(Recovery, RecordsTheTableCannotShowAreNamedAndKept)
+{
+    BenchFixture f;
+    f.state.catalogue.fill();
+    createDatabase(f.dbPath(), messages(3));
+    ASSERT_TRUE(SettingsFile::write(f.bench->settingsPath(), {3, 12, "French", "Spanish"}, nullptr));
+    const QString path = f.dbPath() + "-unsaved";
+    {
+        RecoveryJournal journal(path);
+        journal.add({101, 12, 1000, QString(), "uno"});
+        journal.add({50, 12, 1001, QString(), "fuera"});
+        journal.add({102, 2, 1002, QString("English 102"), "English typed while unlocked"});
+        journal.flush();
+    }
+    f.prompts.answers = {Answer::Yes};
+    ASSERT_TRUE(f.bench->LoadTable());
+    ASSERT_EQ(f.prompts.shown.size(), 1u);
+    const QString offer = f.prompts.shown.front().text;
+    EXPECT_TRUE(offer.startsWith("1 unsaved change from ")) << offer.toStdString();
+    EXPECT_TRUE(offer.contains(" was found; the program did not close normally. Restore it?")) << offer.toStdString();
+    EXPECT_TRUE(offer.contains("message 50, Spanish: \"fuera\"")) << offer.toStdString();
+    EXPECT_TRUE(offer.contains("message 102, English: \"English typed while unlocked\"")) << offer.toStdString();
+    EXPECT_EQ(f.table().CellText(1, 5), "uno");
+    EXPECT_EQ(f.table().CellText(2, 3), "English 102") << "a locked column shows the database's text";
+
+    EXPECT_FALSE(f.bench->SaveTable());
+    EXPECT_EQ(readField(f.dbPath(), 101, 12), QString("uno"));
+    EXPECT_EQ(RecoveryJournal::read(path).size(), 2u) << "the save keeps what it could not write";
+    EXPECT_TRUE(f.bench->closePrompt(true));
+    f.bench.reset();
+    EXPECT_EQ(RecoveryJournal::read(path).size(), 2u) << "a normal close keeps them too";
+
+    SharedState state;
+    FakePrompts prompts;
+    FakeClipboard clipboard;
+    Workbench next(state, prompts, clipboard, f.folder());
+    prompts.answers = {Answer::No};
+    ASSERT_TRUE(next.LoadTable());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_TRUE(prompts.shown.front().text.startsWith("The recovery file holds 2 unsaved changes that this table cannot show."))
+        << prompts.shown.front().text.toStdString();
+    EXPECT_TRUE(prompts.shown.front().text.endsWith("Keep them there?"));
+    EXPECT_FALSE(QFileInfo::exists(path)) << "No gives them up";
+}
+
+// Closing with nothing unsaved leaves no journal, even of edits undone back to the stored texts.
+TEST(Recovery, ANormalCloseLeavesNoJournal)
+{
+    BenchFixture f;
+    f.state.IsPasswordGiven = true;
+    f.loadWith(messages(3));
+    const QString path = f.dbPath() + "-unsaved";
+    f.table().userSetText(1, 5, "one");
+    f.bench->history().undo();
+    f.bench->recovery().journal()->flush();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ASSERT_FALSE(f.state.IsModified);
+    EXPECT_TRUE(f.bench->closePrompt(true));
+    EXPECT_TRUE(f.prompts.shown.empty());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }

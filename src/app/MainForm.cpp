@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QHeaderView>
 #include <QScreen>
@@ -184,6 +186,23 @@ void MainForm::createToolbar()
 void MainForm::bindWindowCommands()
 {
     CommandDispatcher &commands = m_bench.dispatcher();
+    // File > Close and Ctrl+Q are the user's own close: they ask as the window's close button does.
+    commands.bind(QStringLiteral("ID_Close"), [this] {
+        const QScopedValueRollback byUser(m_closingByUser, true);
+        close();
+    });
+    // At the end of a desktop session the same question is asked when the session lets us;
+    // otherwise the journal keeps the unsaved edits for the next start.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        commitEditing();
+        if (!m_bench.state().IsModified || !manager.allowsInteraction())
+            return;
+        if (m_bench.closePrompt(true))
+            m_closeAnswered = true;
+        else
+            manager.cancel();
+        manager.release();
+    });
     commands.bind(QStringLiteral("ID_Settings"), [this] {
         settingsCommand(m_bench, [this] {
             SettingsDialog dialog(m_bench, this);
@@ -367,7 +386,9 @@ void MainForm::applyResizeRule()
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
-    if (m_bench.closePrompt(event->spontaneous()))
+    // A text still being typed is the user's edit: committed before deciding whether to ask.
+    commitEditing();
+    if (m_closeAnswered || m_bench.closePrompt(event->spontaneous() || m_closingByUser))
         event->accept();
     else
         event->ignore();

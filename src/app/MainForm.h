@@ -71,6 +71,8 @@ private:
     QLabel *m_lockLabel = nullptr;
     QLabel *m_databaseLabel = nullptr; // the server the table was loaded from, if any
     bool m_columnsFitted = false;
+    bool m_closingByUser = false; // File > Close or its shortcut is running
+    bool m_closeAnswered = false; // the session's end asked the question already
 };
 
 } // namespace lng

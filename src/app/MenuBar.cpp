@@ -50,11 +50,8 @@ void buildMenuBar(QMainWindow &window, Workbench &bench, const std::function<QAc
     file->addAction(commandAction(window, bench, QStringLiteral("ID_ImportTranslation"), QStringLiteral("ID_ImportTranslation"),
                                   QObject::tr("&Import Translation\u2026"), {}));
     file->addSeparator();
-    auto *quit = new QAction(QObject::tr("&Close"), &window);
-    quit->setObjectName(QStringLiteral("CloseWindow"));
-    quit->setShortcut(QKeySequence::Quit);
-    QObject::connect(quit, &QAction::triggered, &window, &QWidget::close);
-    file->addAction(quit);
+    file->addAction(commandAction(window, bench, QStringLiteral("CloseWindow"), QStringLiteral("ID_Close"), QObject::tr("&Close"),
+                                  {QKeySequence::Quit}));
 
     QMenu *edit = bar->addMenu(QObject::tr("&Edit"));
     QUndoStack &stack = bench.history().stack();

@@ -16,4 +16,13 @@ inline QString trimSpaces(const QString &text)
     return start == 0 && end == text.size() ? text : text.mid(start, end - start);
 }
 
+// Whether a translation counts as missing: it holds no character other than white space and
+// format characters (spaces of any width, control characters, zero-width and direction marks,
+// line and paragraph separators). Every count, skip, export and import asks this.
+bool isUntranslated(const QString &text);
+
+// A text as a message quotes it: at most `limit` characters (then "…"), and the characters one
+// cannot see written out (\r, \n, \t, \u00A0 …), so two texts that look alike read apart.
+QString shownText(const QString &text, int limit = 80);
+
 } // namespace lng

@@ -171,8 +171,12 @@ bool Workbench::saveFirstPrompt()
 
 bool Workbench::closePrompt(bool startedByUser)
 {
-    if (!startedByUser || !m_state.IsModified)
+    if (!m_state.IsModified) {
+        m_recovery->discard(); // nothing unsaved: a normal close leaves no journal behind
         return true;
+    }
+    if (!startedByUser)
+        return true; // the journal keeps the edits for the next start
     switch (m_prompts.message(texts::SaveChangesFirst, Buttons::YesNoCancel, Icon::Question, texts::SaveChangesTitle)) {
     case Answer::Yes:
         return !SaveTable();

@@ -28,6 +28,10 @@ inline constexpr int FirstMessageNumber = 101;
 inline constexpr int LastMessageNumber = 10099;
 inline constexpr int RowOffset = 100;         // grid row = message number - 100
 
+// The grid row of a message number, and the message number of a grid row.
+inline int rowOfMessage(std::int64_t number) { return static_cast<int>(number - RowOffset); }
+inline int messageOfRow(int row) { return row + RowOffset; }
+
 // Whether a stored message number has a row in the table: a whole number from 101 to 10099.
 inline bool isTableMessageNumber(double n)
 {

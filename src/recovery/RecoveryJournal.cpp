@@ -1,5 +1,7 @@
 #include "RecoveryJournal.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -221,10 +223,7 @@ void RecoveryJournal::flush()
 void RecoveryJournal::discard()
 {
     flush();
-    std::lock_guard lock(m_mutex);
-    m_file->close();
-    m_open = false;
-    QFile::remove(m_path);
+    rewrite(m_heldBack);
 }
 
 void RecoveryJournal::keepOnlyOtherFields(const std::set<int> &fields)
@@ -232,20 +231,26 @@ void RecoveryJournal::keepOnlyOtherFields(const std::set<int> &fields)
     flush();
     std::vector<JournalRecord> kept;
     for (JournalRecord &record : read(m_path)) {
-        if (!fields.count(record.field))
+        const bool heldBack = std::find(m_heldBack.begin(), m_heldBack.end(), record) != m_heldBack.end();
+        if (heldBack || !fields.count(record.field))
             kept.push_back(std::move(record));
     }
+    rewrite(kept);
+}
+
+void RecoveryJournal::rewrite(const std::vector<JournalRecord> &records)
+{
     std::lock_guard lock(m_mutex);
     m_file->close();
     m_open = false;
-    if (kept.empty()) {
+    if (records.empty()) {
         QFile::remove(m_path);
         return;
     }
     QSaveFile out(m_path); // the rewrite replaces the file in one step
     if (out.open(QIODevice::WriteOnly)) {
         out.write(kMagic);
-        for (const JournalRecord &record : kept)
+        for (const JournalRecord &record : records)
             out.write(encode(record));
         out.commit();
     }

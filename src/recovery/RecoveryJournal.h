@@ -55,6 +55,10 @@ public:
     void discard();
     // Keeps only the records whose field is not in `fields` (after a save wrote those fields).
     void keepOnlyOtherFields(const std::set<int> &fields);
+    // Records the table could not take (not shown, or a locked field): whatever else goes,
+    // these stay in the file until the user gives them up.
+    void holdBack(std::vector<JournalRecord> records) { m_heldBack = std::move(records); }
+    const std::vector<JournalRecord> &heldBack() const { return m_heldBack; }
     // How many times the file was synced, for benchmarks.
     int syncs() const;
 
@@ -68,6 +72,8 @@ signals:
 
 private:
     void run();
+    // Replaces the file's records with `records` in one step; no file when there are none.
+    void rewrite(const std::vector<JournalRecord> &records);
     bool writeOut(const QByteArray &bytes, QString *error);
     void reportFailure(const QString &cause);
 
@@ -87,6 +93,7 @@ private:
     std::chrono::steady_clock::time_point m_firstPending; // when the oldest pending edit came
     std::chrono::steady_clock::duration m_lastSync {};   // how long the last write and sync took
     int m_syncs = 0;
+    std::vector<JournalRecord> m_heldBack;
     std::thread m_thread;
 };
 

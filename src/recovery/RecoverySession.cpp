@@ -1,5 +1,6 @@
 #include "RecoverySession.h"
 
+#include "app/TextRules.h"
 #include "app/Workbench.h"
 #include "db/MessageDatabase.h"
 
@@ -60,74 +61,119 @@ void RecoverySession::afterLoad()
     }
     if (!m_lock)
         return;
+    std::vector<JournalRecord> records = RecoveryJournal::read(journalPath());
+    std::vector<JournalRecord> heldBack;
+    if (m_journal) {
+        // What the user already chose to keep is not asked about at every load.
+        heldBack = m_journal->heldBack();
+        std::erase_if(records, [&](const JournalRecord &record) {
+            return std::find(heldBack.begin(), heldBack.end(), record) != heldBack.end();
+        });
+    }
+    if (!m_journal && records.empty())
+        QFile::remove(journalPath()); // nothing in it: a torn header, or an empty file
+    const bool restored = records.empty() || offerRestore(records, &heldBack);
     if (!m_journal) {
-        const std::vector<JournalRecord> records = RecoveryJournal::read(journalPath());
-        if (!records.empty())
-            offerRestore(records);
-        else
-            QFile::remove(journalPath()); // nothing in it: a torn header, or an empty file
         m_journal = std::make_unique<RecoveryJournal>(journalPath(), m_fileFactory());
         connect(m_journal.get(), &RecoveryJournal::failed, this, [this](const QString &cause) {
             m_bench.critical(QStringLiteral("Cannot write the recovery file %1\n\n%2\n\nYour edits are not protected "
                                             "against a crash until the next save; editing goes on.")
                                  .arg(journalPath(), cause));
         });
-        return;
     }
-    const std::vector<JournalRecord> records = RecoveryJournal::read(journalPath());
-    if (!records.empty())
-        offerRestore(records);
+    m_journal->holdBack(std::move(heldBack));
+    if (!restored)
+        m_journal->discard(); // what was held back stays
 }
 
-void RecoverySession::offerRestore(const std::vector<JournalRecord> &records)
+namespace {
+QString fieldName(const SharedState &state, int field)
+{
+    for (int slot = 0; slot < LanguageCatalogue::SlotCount; ++slot) {
+        if (state.catalogue.LanguageFieldIndex[static_cast<std::size_t>(slot)] == field
+            && !state.catalogue.LanguageNames[static_cast<std::size_t>(slot)].isEmpty())
+            return state.catalogue.LanguageNames[static_cast<std::size_t>(slot)];
+    }
+    return field == 1 ? QStringLiteral("[Comments]") : QStringLiteral("field %1").arg(field);
+}
+} // namespace
+
+bool RecoverySession::offerRestore(const std::vector<JournalRecord> &records, std::vector<JournalRecord> *heldBack)
 {
     const SharedState &state = m_bench.state();
-    // The fields the table shows, by column; edits of others wait until they are shown.
-    // A field shown twice goes to the later column, which a save writes last.
+    // The fields the table shows and a save writes, by column: while locked, only the edited
+    // one. A field shown twice goes to the later column, which a save writes last.
     std::map<int, int> columnOf;
-    columnOf[1] = CommentsColumn;
-    columnOf[2] = EnglishColumn;
-    columnOf[state.SecondLanguageField] = SecondColumn;
+    if (state.IsUnlocked) {
+        columnOf[1] = CommentsColumn;
+        columnOf[2] = EnglishColumn;
+        columnOf[state.SecondLanguageField] = SecondColumn;
+    }
     columnOf[state.EditedLanguageField] = EditedColumn;
+    const auto restorable = [&](const JournalRecord &record) {
+        return columnOf.count(record.field) && record.number >= FirstMessageNumber && record.number <= LastMessageNumber;
+    };
     std::vector<const JournalRecord *> shown;
     std::map<std::pair<std::int64_t, int>, const JournalRecord *> last;
+    std::map<std::pair<std::int64_t, int>, const JournalRecord *> lastHeld;
     for (const JournalRecord &record : records) {
-        if (columnOf.count(record.field)) {
+        if (restorable(record)) {
             shown.push_back(&record);
             last[{record.number, record.field}] = &record;
+        } else {
+            heldBack->push_back(record);
+            lastHeld[{record.number, record.field}] = &record;
         }
     }
-    if (shown.empty())
-        return;
     const QLocale english(QLocale::English);
+    QStringList held;
+    for (const auto &[key, record] : lastHeld)
+        held << QStringLiteral("message %1, %2: \"%3\"").arg(record->number).arg(fieldName(state, record->field), shownText(record->text));
+    constexpr int kShown = 10;
+    const auto listed = [&](const QStringList &lines) {
+        QString text = lines.mid(0, kShown).join(QLatin1Char('\n'));
+        if (lines.size() > kShown)
+            text += QStringLiteral("\n... and %1 more").arg(lines.size() - kShown);
+        return text;
+    };
+    const QString heldText = QStringLiteral("Not shown in this table (another language, a locked column or a number outside "
+                                            "101 to 10099), and kept in the recovery file:\n")
+                             + listed(held);
+    if (shown.empty()) {
+        if (held.isEmpty())
+            return true;
+        const QString text = QStringLiteral("The recovery file holds %1 unsaved change%2 that this table cannot show.\n\n%3\n\nKeep them there?")
+                                 .arg(english.toString(static_cast<qlonglong>(lastHeld.size())), lastHeld.size() == 1 ? QString() : QStringLiteral("s"),
+                                      heldText);
+        if (m_bench.prompts().message(text, Buttons::YesNo, Icon::Question, QStringLiteral("Restore unsaved changes?")) != Answer::Yes)
+            heldBack->clear();
+        return false;
+    }
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(shown.back()->time);
-    QString text = QStringLiteral("%1 unsaved change%2 from %3 were found; the program did not close normally. Restore them?")
+    QString text = QStringLiteral("%1 unsaved change%2 from %3 %4 found; the program did not close normally. Restore %5?")
                        .arg(english.toString(static_cast<qlonglong>(last.size())), last.size() == 1 ? QString() : QStringLiteral("s"),
-                            english.toString(when, QStringLiteral("d MMM yyyy HH:mm")));
+                            english.toString(when, QStringLiteral("d MMM yyyy HH:mm")),
+                            last.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                            last.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
     // What changed in the database meanwhile, or is no longer there: restored too, and said.
     const StoredSnapshot &snapshot = m_bench.storedSnapshot();
     QStringList conflicts;
     for (const auto &[key, record] : last) {
         if (!snapshot.has(record->number)) {
-            conflicts << QStringLiteral("message %1 is no longer in the database; the journal holds \"%2\"").arg(record->number).arg(record->text);
+            conflicts << QStringLiteral("message %1 is no longer in the database; the journal holds \"%2\"").arg(record->number).arg(shownText(record->text));
             continue;
         }
         const std::optional<QString> *now = snapshot.value(record->number, record->field);
         if (now && record->base && now->value_or(QString()) != *record->base)
             conflicts << QStringLiteral("message %1: the database now holds \"%2\", the journal \"%3\"")
-                             .arg(record->number).arg(now->value_or(QString()), record->text);
+                             .arg(record->number).arg(shownText(now->value_or(QString())), shownText(record->text));
     }
-    constexpr int kShown = 10;
-    if (!conflicts.isEmpty()) {
-        text += QStringLiteral("\n\nChanged elsewhere since, and restored all the same:\n") + conflicts.mid(0, kShown).join(QLatin1Char('\n'));
-        if (conflicts.size() > kShown)
-            text += QStringLiteral("\n... and %1 more").arg(conflicts.size() - kShown);
-    }
-    if (m_bench.prompts().message(text, Buttons::YesNo, Icon::Question, QStringLiteral("Restore unsaved changes?")) != Answer::Yes) {
-        discard();
-        QFile::remove(journalPath());
-        return;
-    }
+    if (!conflicts.isEmpty())
+        text += QStringLiteral("\n\nChanged elsewhere since, and restored all the same:\n") + listed(conflicts);
+    if (!held.isEmpty())
+        text += QStringLiteral("\n\n") + heldText;
+    if (m_bench.prompts().message(text, Buttons::YesNo, Icon::Question, QStringLiteral("Restore unsaved changes?")) != Answer::Yes)
+        return false;
     // In the order made, as one step the user can undo, and as the user's edits: unsaved.
     Sheet &table = m_bench.table();
     m_restoring = true;
@@ -137,9 +183,7 @@ void RecoverySession::offerRestore(const std::vector<JournalRecord> &records)
     m_bench.history().recordChange(QStringLiteral("restore of unsaved changes"), TableRows,
                                    std::vector<int>(touched.begin(), touched.end()), [&] {
                                        for (const JournalRecord *record : shown) {
-                                           const int row = static_cast<int>(record->number - RowOffset);
-                                           if (row < 1 || row > TableRows)
-                                               continue;
+                                           const int row = rowOfMessage(record->number);
                                            if (table.CellTypeAt(row, PositionColumn) == CellType::Empty)
                                                table.SetCellNumber(row, PositionColumn, static_cast<double>(record->number));
                                            table.SetCellText(row, columnOf.at(record->field), record->text);
@@ -147,6 +191,7 @@ void RecoverySession::offerRestore(const std::vector<JournalRecord> &records)
                                        return true;
                                    });
     m_restoring = false;
+    return true;
 }
 
 void RecoverySession::cellChanged(int row, int col)

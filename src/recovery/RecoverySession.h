@@ -38,7 +38,9 @@ public:
 
 private:
     void cellChanged(int row, int col);
-    void offerRestore(const std::vector<JournalRecord> &records);
+    // Offers to restore the records the table can show; the others go to `heldBack`, which
+    // the user may give up. Answers whether the restorable ones were restored.
+    bool offerRestore(const std::vector<JournalRecord> &records, std::vector<JournalRecord> *heldBack);
 
     Workbench &m_bench;
     std::unique_ptr<QLockFile> m_lock;
