@@ -179,7 +179,8 @@ TEST(SaveTable, UnchangedRowsCauseNoWrite)
     EXPECT_EQ(loggedWrites(f.dbPath()), 2);
 }
 
-TEST(SaveTable, TwoRowsWithOneNumberWriteInRowOrder)
+// A number held by two rows writes neither: one text would silently replace the other.
+TEST(SaveTable, TwoRowsWithOneNumberWriteNeither)
 {
     BenchFixture f;
     f.loadWith(kMessages);
@@ -187,8 +188,13 @@ TEST(SaveTable, TwoRowsWithOneNumberWriteInRowOrder)
     f.table().SetCellNumber(500, 1, 101);
     f.table().SetCellText(500, 5, "later row");
     f.table().SetCellText(1, 5, "earlier row");
+    f.table().SetCellText(2, 5, "Edit menu");
+    f.state.IsModified = true;
     EXPECT_FALSE(f.bench->SaveTable());
-    EXPECT_EQ(readField(f.dbPath(), 101, 2), QString("later row"));
+    EXPECT_EQ(f.prompts.texts(), QStringList {texts::rowsNotSaved({}, {}, {"101 in rows 1 and 500"})});
+    EXPECT_EQ(readField(f.dbPath(), 101, 2), QString("File"));
+    EXPECT_EQ(readField(f.dbPath(), 102, 2), QString("Edit menu")) << "the other rows are saved";
+    EXPECT_TRUE(f.state.IsModified);
 }
 
 TEST(SaveTable, PasswordPromptsGuardEnglishFrenchAndComments)
@@ -434,8 +440,9 @@ TEST(SaveTable, AChangedRowLeavesWhatAnotherProgramDidToItsOtherFields)
     }
 }
 
-// Many rows the last load did not show (new records, a number shown twice) are compared with
-// the stored values read in one pass.
+// Many rows the last load did not show (new records) are compared with the stored values read
+// in one pass. A message number typed into a second row is refused by the save, naming both
+// rows: neither row is written, so neither text replaces the other, and the work stays unsaved.
 TEST(SaveTable, ManyNewRowsAreComparedWithTheStoredValues)
 {
     BenchFixture f;
@@ -446,18 +453,20 @@ TEST(SaveTable, ManyNewRowsAreComparedWithTheStoredValues)
         f.table().SetCellNumber(row, 1, 1000 + row);
         f.table().SetCellText(row, 5, QStringLiteral("new %1").arg(row));
     }
-    f.table().SetCellNumber(2000, 1, 101); // message 101 again, later: its English wins
+    f.table().SetCellText(1, 5, "File (edited)");
+    f.table().SetCellNumber(2000, 1, 101); // message 101 again
     for (int column = 2; column <= 4; ++column)
         f.table().SetCellText(2000, column, f.table().CellText(1, column));
     f.table().SetCellText(2000, 5, "File (later)");
     logUpdates(f.dbPath());
     EXPECT_FALSE(f.bench->SaveTable());
-    EXPECT_TRUE(f.prompts.shown.empty()) << f.prompts.texts().join('|').toStdString();
+    EXPECT_EQ(f.prompts.texts(), QStringList {texts::rowsNotSaved({}, {}, {"101 in rows 1 and 2000"})});
+    EXPECT_TRUE(f.state.IsModified);
     EXPECT_EQ(recordCount(f.dbPath()), 3 + 1500);
     EXPECT_EQ(readField(f.dbPath(), 1509, 2), QString("new 509"));
-    EXPECT_EQ(readField(f.dbPath(), 101, 2), QString("File (later)"));
-    // 1,500 new records, 101 once, and 103 whose Null French the table shows as empty
-    EXPECT_EQ(loggedWrites(f.dbPath()), 1500 + 1 + 1);
+    EXPECT_EQ(readField(f.dbPath(), 101, 2), QString("File"));
+    // 1,500 new records and 103 whose Null French the table shows as empty; nothing of 101
+    EXPECT_EQ(loggedWrites(f.dbPath()), 1500 + 1);
 }
 
 // A database nothing can be written to is said once, with the file and the cause, however

@@ -53,7 +53,8 @@ inline QString databaseReadOnly(const QString &path, const QString &cause)
     return QStringLiteral("The database %1 cannot be written: %2.\n\nThe table is shown, but edits cannot be saved.")
         .arg(path, cause);
 }
-inline QString rowsNotSaved(const QList<int> &unnumbered, const QList<int> &notWhole)
+// `shared`: one entry a message number that stands in more than one row ("954 in rows 854 and 1900").
+inline QString rowsNotSaved(const QList<int> &unnumbered, const QList<int> &notWhole, const QStringList &shared = {})
 {
     const auto rows = [](const QList<int> &list) {
         QStringList shown; // one more than is shown, so the list says there are more
@@ -68,6 +69,9 @@ inline QString rowsNotSaved(const QList<int> &unnumbered, const QList<int> &notW
     if (!notWhole.isEmpty())
         parts << QStringLiteral("%1 row(s) have a message number that is not a whole number (rows %2).")
                      .arg(notWhole.size()).arg(rows(notWhole));
+    if (!shared.isEmpty())
+        parts << QStringLiteral("%1 message number(s) stand in more than one row, and none of those rows was saved, so that "
+                                "neither text replaces the other (message %2).").arg(shared.size()).arg(firstFew(shared.mid(0, 11)));
     return parts.join(QLatin1Char(' ')) + QStringLiteral("\n\nThese rows were not saved; everything else was. Put the "
                                                         "right message numbers into column 1 and save again.");
 }

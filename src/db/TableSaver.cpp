@@ -111,9 +111,41 @@ public:
         return true;
     }
 
+    // Finds the message numbers that stand in more than one row: none of those rows is
+    // written, since either text would replace the other's.
+    void findSharedNumbers()
+    {
+        std::unordered_map<double, std::vector<int>> rowsOf;
+        for (int row = 1; row <= TableRows; ++row) {
+            if (m_table.CellTypeAt(row, PositionColumn) != CellType::Number)
+                continue;
+            const double n = m_table.CellNumber(row, PositionColumn);
+            if (n > 0 && n == std::floor(n))
+                rowsOf[n].push_back(row);
+        }
+        std::vector<std::pair<double, std::vector<int>>> shared;
+        for (auto &[number, rows] : rowsOf) {
+            if (rows.size() > 1)
+                shared.emplace_back(number, std::move(rows));
+        }
+        std::sort(shared.begin(), shared.end());
+        for (const auto &[number, rows] : shared) {
+            QStringList rowTexts;
+            for (int row : rows) {
+                rowTexts << QString::number(row);
+                m_sharedRows.insert(row);
+            }
+            const QString last = rowTexts.takeLast();
+            m_shared << QStringLiteral("%1 in rows %2 and %3").arg(Sheet::formatNumber(number), rowTexts.join(QStringLiteral(", ")), last);
+        }
+    }
+    const QStringList &sharedNumbers() const { return m_shared; }
+
     // Saves one row. Step failures are reported and the row goes on as far as it can.
     void saveRow(int row)
     {
+        if (m_sharedRows.count(row))
+            return;
         const double n = m_table.CellNumber(row, PositionColumn);
         if (!(n > 0)) {
             if (holdsText(row))
@@ -462,6 +494,8 @@ private:
     mutable std::vector<Cleaned> m_cleaned;
     QList<int> m_unnumbered;
     QList<int> m_notWhole;
+    std::unordered_set<int> m_sharedRows; // rows whose message number another row holds too
+    QStringList m_shared;
 
     QString m_fatal;
 };
@@ -534,6 +568,7 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
         bench.critical(texts::cannotSaveToDatabase(dbPath, cause));
         return true;
     };
+    writer.findSharedNumbers();
     for (int row = 1; row <= TableRows; ++row) {
         writer.saveRow(row);
         if (gaveUp())
@@ -559,9 +594,10 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
     // Texts in rows the save could not name stay unsaved work: closing still asks.
     const QList<int> &unnumbered = writer.unnumberedRows();
     const QList<int> &notWhole = writer.notWholeRows();
-    bench.state().IsModified = !unnumbered.isEmpty() || !notWhole.isEmpty();
-    if (!unnumbered.isEmpty() || !notWhole.isEmpty())
-        bench.prompts().message(texts::rowsNotSaved(unnumbered, notWhole), Buttons::Ok, Icon::Exclamation, NoTitle);
+    const QStringList &shared = writer.sharedNumbers();
+    bench.state().IsModified = !unnumbered.isEmpty() || !notWhole.isEmpty() || !shared.isEmpty();
+    if (bench.state().IsModified)
+        bench.prompts().message(texts::rowsNotSaved(unnumbered, notWhole, shared), Buttons::Ok, Icon::Exclamation, NoTitle);
     return false;
 }
 
