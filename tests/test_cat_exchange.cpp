@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include "app/TextRules.h"
 #include "cat/CatExchange.h"
 #include "settings/SettingsFile.h"
 
@@ -173,4 +174,55 @@ TEST(CatImport, TheWindowsImportIsOneUndoableEdit)
     f.bench->history().undo();
     EXPECT_EQ(f.table().CellText(2, 5), "");
     EXPECT_FALSE(f.state.IsModified);
+}
+
+// One rule decides what is untranslated: nothing but white space and format characters.
+TEST(Untranslated, OneRuleForEveryCount)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        bool untranslated;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"spaces", "   ", true},
+        {"tab and line break", "\t\r\n", true},
+        {"no-break space", QString(QChar(0x00A0)), true},
+        {"ideographic space", QString(QChar(0x3000)), true},
+        {"zero-width space", QString(QChar(0x200B)), true},
+        {"line separator", QString(QChar(0x2028)), true},
+        {"a letter among spaces", QString(QChar(0x00A0)) + "a ", false},
+        {"a full stop", ".", false},
+        {"an emoji", QString::fromUtf8("\xF0\x9F\x98\x80"), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isUntranslated(c.text), c.untranslated) << c.name;
+        const QByteArray bytes = c.text.toUtf8();
+        EXPECT_EQ(isUntranslatedUtf8(bytes.constData(), bytes.size()), c.untranslated) << c.name << " as stored";
+    }
+}
+
+// lngtool's stats and check, and the export and import, agree on blank translations: our own
+// unchanged export imports back cleanly, and a blank text is not exported as translated.
+TEST(Untranslated, StatsCheckExportAndImportAgree)
+{
+    QTemporaryDir dir;
+    createDatabase(dir.filePath("AllLanguages.Lng"),
+                   {{101, {{2, "File"}, {12, "\t"}}}, {102, {{2, "Edit"}, {12, QString(QChar(0x00A0))}}},
+                    {103, {{2, "View"}, {12, QString(QChar(0x200B))}}}, {104, {{2, "Open"}, {12, "Abrir"}}}});
+    const QString folder = dir.path();
+    QString out;
+    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"stats", "--csv", "--folder", folder}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("\nSpanish,4,1,3,25.0\n")) << out.toStdString();
+    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"export", "Spanish", "--format", "xliff", "--folder", folder}, &out), 0) << out.toStdString();
+    const QString xliff = QString::fromUtf8(readFile(dir.filePath("Tesmora-es.xlf")));
+    EXPECT_EQ(xliff.count("approved=\"yes\""), 1) << xliff.toStdString();
+    EXPECT_EQ(xliff.count("state=\"needs-translation\""), 3) << xliff.toStdString();
+    for (const char *format : {"xliff", "po"}) {
+        ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"export", "Spanish", "--format", format, "--folder", folder}, &out), 0);
+        const QString file = dir.filePath(QStringLiteral("Tesmora-es.") + (QString(format) == "po" ? "po" : "xlf"));
+        EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", file, "--folder", folder}, &out), 0) << out.toStdString();
+        EXPECT_TRUE(out.startsWith("0 translations updated, 4 unchanged, 0 not applied")) << format << ": " << out.toStdString();
+    }
 }

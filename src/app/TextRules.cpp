@@ -39,6 +39,18 @@ bool isUntranslated(const QString &text)
     return true;
 }
 
+bool isUntranslatedUtf8(const char *data, qsizetype size)
+{
+    bool ascii = true;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte > 0x20 && byte < 0x7F)
+            return false;
+        ascii = ascii && byte < 0x80;
+    }
+    return ascii || isUntranslated(QString::fromUtf8(data, size));
+}
+
 QString shownText(const QString &text, int limit)
 {
     QString shown;

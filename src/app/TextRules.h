@@ -20,6 +20,8 @@ inline QString trimSpaces(const QString &text)
 // format characters (spaces of any width, control characters, zero-width and direction marks,
 // line and paragraph separators). Every count, skip, export and import asks this.
 bool isUntranslated(const QString &text);
+// The same for a text stored as UTF-8 (printable ASCII answers at once, without decoding).
+bool isUntranslatedUtf8(const char *data, qsizetype size);
 
 // A text as a message quotes it: at most `limit` characters (then "…"), and the characters one
 // cannot see written out (\r, \n, \t, \u00A0 …), so two texts that look alike read apart.

@@ -1,5 +1,7 @@
 #include "CatExchange.h"
 
+#include "app/TextRules.h"
+
 #include "app/Texts.h"
 #include "app/Workbench.h"
 #include "db/TableSaver.h"
@@ -55,8 +57,8 @@ CatPlan planCatImport(const CatFile &file, const QString &language, const std::m
                        .arg(entry.english, now->second.english));
         } else if (entry.fuzzy) {
             refuse(QStringLiteral("marked fuzzy"));
-        } else if (entry.target.trimmed().isEmpty()) {
-            if (CleanText(now->second.text).isEmpty())
+        } else if (isUntranslated(entry.target)) {
+            if (isUntranslated(now->second.text))
                 ++plan.unchanged; // untranslated in both
             else
                 refuse(entry.needsTranslation ? QStringLiteral("the file leaves it untranslated (needs-translation)")
@@ -102,8 +104,12 @@ void exportForTranslation(Workbench &bench, const QString &path)
         return;
     }
     const Sheet &table = bench.table();
-    for (const auto &[number, row] : messageRows(table))
-        file.entries.push_back({number, table.CellText(row, EnglishColumn), table.CellText(row, EditedColumn), table.CellText(row, CommentsColumn)});
+    for (const auto &[number, row] : messageRows(table)) {
+        // A translation that holds nothing visible goes out untranslated, as every count here sees it.
+        const QString &edited = table.CellText(row, EditedColumn);
+        file.entries.push_back({number, table.CellText(row, EnglishColumn), isUntranslated(edited) ? QString() : edited,
+                                table.CellText(row, CommentsColumn)});
+    }
     QString error;
     if (!writeCatFile(path, format, file, &error)) {
         bench.critical(texts::CannotWriteTo + path + QStringLiteral("\n\n") + error);

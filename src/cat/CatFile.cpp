@@ -1,5 +1,7 @@
 #include "CatFile.h"
 
+#include "app/TextRules.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -128,11 +130,12 @@ bool writeXliff(const QString &path, const CatFile &file, QString *error)
         xml.writeAttribute(QStringLiteral("id"), id);
         xml.writeAttribute(QStringLiteral("resname"), id);
         xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        if (!entry.target.isEmpty())
+        const bool translated = !isUntranslated(entry.target);
+        if (translated)
             xml.writeAttribute(QStringLiteral("approved"), QStringLiteral("yes"));
         xml.writeTextElement(QStringLiteral("source"), entry.english);
         xml.writeStartElement(QStringLiteral("target"));
-        xml.writeAttribute(QStringLiteral("state"), entry.target.isEmpty() ? QStringLiteral("needs-translation") : QStringLiteral("translated"));
+        xml.writeAttribute(QStringLiteral("state"), translated ? QStringLiteral("translated") : QStringLiteral("needs-translation"));
         xml.writeCharacters(entry.target);
         xml.writeEndElement();
         if (!entry.comment.isEmpty())

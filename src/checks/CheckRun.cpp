@@ -1,5 +1,7 @@
 #include "CheckRun.h"
 
+#include "app/TextRules.h"
+
 #include "IgnoredFindings.h"
 #include "db/MessageDatabase.h"
 
@@ -40,7 +42,7 @@ bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString
             if (!number || *number <= 0)
                 continue;
             CheckedText text {*number, records.field(r, 0).value_or(QString()), records.field(r, static_cast<int>(l) + 1).value_or(QString())};
-            result.messages += !text.translation.trimmed().isEmpty();
+            result.messages += !isUntranslated(text.translation);
             texts.push_back(std::move(text));
         }
         std::vector<Finding> all = TranslationChecker(name, checks).checkAll(texts);

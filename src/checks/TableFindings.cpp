@@ -1,5 +1,7 @@
 #include "TableFindings.h"
 
+#include "app/TextRules.h"
+
 #include "app/Workbench.h"
 #include "db/MessageDatabase.h"
 
@@ -68,7 +70,7 @@ void TableFindings::runAll()
         CheckedText text = textOf(row);
         if (text.number <= 0)
             continue;
-        m_messages += !text.translation.trimmed().isEmpty();
+        m_messages += !isUntranslated(text.translation);
         checkRow(row, m_findings);
         m_groups[text.english].push_back(row);
         m_englishOf[row] = text.english;

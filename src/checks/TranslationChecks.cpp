@@ -1,5 +1,7 @@
 #include "TranslationChecks.h"
 
+#include "app/TextRules.h"
+
 #include "exchange/CodePage.h"
 
 #include <QRegularExpression>
@@ -263,7 +265,7 @@ void TranslationChecker::checkOne(const CheckedText &text, std::vector<Finding> 
 {
     const QString &english = text.english;
     const QString &translation = text.translation;
-    if (translation.trimmed().isEmpty())
+    if (isUntranslated(translation))
         return;
     const auto add = [&](Check check, const std::optional<QString> &detail) {
         if (detail)
@@ -310,7 +312,7 @@ void TranslationChecker::checkConsistency(const std::vector<CheckedText> &texts,
         return;
     std::map<QString, std::vector<const CheckedText *>> byEnglish;
     for (const CheckedText &text : texts) {
-        if (!text.english.trimmed().isEmpty() && !text.translation.trimmed().isEmpty())
+        if (!isUntranslated(text.english) && !isUntranslated(text.translation))
             byEnglish[text.english].push_back(&text);
     }
     for (const auto &[english, group] : byEnglish) {

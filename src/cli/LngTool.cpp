@@ -58,7 +58,7 @@ const std::map<QString, QString> kHelp {
     {QStringLiteral("stats"), QStringLiteral(
         "usage: lngtool stats [--folder DIR] [--csv]\n"
         "\n"
-        "One line per language: messages, translated (a text other than spaces), blank, and the\n"
+        "One line per language: messages, translated (a text with a visible character), blank, and the\n"
         "percentage translated. --csv writes comma-separated values with a heading line.\n")},
     {QStringLiteral("export"), QStringLiteral(
         "usage: lngtool export [--folder DIR] LANGUAGE [--format xls|xliff|po] [--output FILE]\n"

@@ -1,5 +1,7 @@
 #include "MessageDatabase.h"
 
+#include "app/TextRules.h"
+
 #include "server/ServerDatabase.h"
 
 #include <QDir>
@@ -395,7 +397,7 @@ bool MessageDatabase::countTranslated(const std::vector<int> &fields, int *messa
             ++*messages;
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 const RawField &field = raw[i];
-                if (!field.isNull && std::any_of(field.data, field.data + field.size, [](char c) { return c != ' '; }))
+                if (!field.isNull && !isUntranslatedUtf8(field.data, field.size))
                     ++(*translated)[i];
             }
         },

@@ -126,7 +126,7 @@ std::vector<Suggestion> TranslationMemory::suggestionsFor(int row, int limit)
             continue;
         }
         QString translation = m_table.CellText(other, EditedColumn);
-        if (trimSpaces(translation).isEmpty())
+        if (isUntranslated(translation))
             continue;
         const int score = similarity(english, theirs, MinimumScore);
         if (score < MinimumScore)
@@ -166,7 +166,7 @@ int fillFromIdenticalEnglish(Workbench &bench)
         if (english.isEmpty())
             continue;
         const QString text = table.CellText(row, EditedColumn);
-        if (!trimSpaces(text).isEmpty()) {
+        if (!isUntranslated(text)) {
             Use &use = translations[english][text];
             if (use.count++ == 0)
                 use.firstRow = row;

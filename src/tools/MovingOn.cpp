@@ -14,7 +14,7 @@ std::optional<int> nextUntranslatedRow(const Sheet &table, int row)
     const int last = std::min(table.RowLimit(), TableRows);
     const auto untranslated = [&](int r) {
         return table.CellTypeAt(r, PositionColumn) == CellType::Number && table.CellNumber(r, PositionColumn) > 0
-               && trimSpaces(table.CellText(r, EditedColumn)).isEmpty();
+               && isUntranslated(table.CellText(r, EditedColumn));
     };
     for (int step = 1; step <= last; ++step) {
         const int r = (row - 1 + step) % last + 1;

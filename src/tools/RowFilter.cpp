@@ -46,7 +46,7 @@ void applyRowFilter(Sheet &table, const RowFilter &filter)
                 shown = isMessage(row);
                 break;
             case RowFilterMode::Untranslated:
-                shown = isMessage(row) && trimSpaces(table.CellText(row, EditedColumn)).isEmpty();
+                shown = isMessage(row) && isUntranslated(table.CellText(row, EditedColumn));
                 break;
             case RowFilterMode::Containing:
                 shown = contains(row);

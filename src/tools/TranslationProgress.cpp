@@ -25,7 +25,7 @@ std::uint8_t TranslationProgress::stateOf(int row) const
 {
     if (m_table.CellTypeAt(row, PositionColumn) != CellType::Number || !(m_table.CellNumber(row, PositionColumn) > 0))
         return 0;
-    if (m_table.CellTypeAt(row, EditedColumn) == CellType::Empty || trimSpaces(m_table.CellText(row, EditedColumn)).isEmpty())
+    if (m_table.CellTypeAt(row, EditedColumn) == CellType::Empty || isUntranslated(m_table.CellText(row, EditedColumn)))
         return kMessage;
     return kMessage | kTranslated;
 }
