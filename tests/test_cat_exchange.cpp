@@ -40,20 +40,20 @@ TEST(CatImport, RulesByMessageNumber)
         const char *result;
     };
     const Case cases[] = {
-        {"re-ordered", {"es", {{103, "View", "Vista", {}, false, false, 9}, {102, "Edit", "Editar", {}, false, false, 5}}},
+        {"re-ordered", {"es", {{103, "View", "Vista", {}, false, {}, 9}, {102, "Edit", "Editar", {}, false, {}, 5}}},
          "2 translations updated, 0 unchanged, 0 not applied | 103=Vista | 102=Editar"},
-        {"changed English", {"es", {{101, "Files", "Archivos", {}, false, false, 4}}},
+        {"changed English", {"es", {{101, "Files", "Archivos", {}, false, {}, 4}}},
          "0 translations updated, 0 unchanged, 1 not applied (see list) | message 101 (line 4): the English text changed since the export: "
          "the file has \"Files\", the table \"File\""},
-        {"fuzzy", {"es", {{103, "View", "Vista", {}, true, false, 7}}},
+        {"fuzzy", {"es", {{103, "View", "Vista", {}, true, {}, 7}}},
          "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 7): marked fuzzy"},
-        {"unknown number", {"es", {{999, "Gone", "Ido", {}, false, false, 3}}},
+        {"unknown number", {"es", {{999, "Gone", "Ido", {}, false, {}, 3}}},
          "0 translations updated, 0 unchanged, 1 not applied (see list) | message 999 (line 3): no such message in the table"},
-        {"untranslated over a translation", {"es", {{101, "File", "", {}, false, true, 2}, {102, "Edit", "", {}, false, true, 6}}},
+        {"untranslated over a translation", {"es", {{101, "File", "", {}, false, "needs-translation", 2}, {102, "Edit", "", {}, false, "needs-translation", 6}}},
          "0 translations updated, 1 unchanged, 1 not applied (see list) | message 101 (line 2): the file leaves it untranslated (needs-translation)"},
-        {"only cleaning differs", {"es", {{104, "Open \"it\"", "  Abrir \"lo\"", {}, false, false, 1}}}, "0 translations updated, 1 unchanged, 0 not applied"},
-        {"no language named", {"", {{102, "Edit", "Editar", {}, false, false, 1}}}, "1 translation updated, 0 unchanged, 0 not applied | 102=Editar"},
-        {"another language", {"fr", {{102, "Edit", "Éditer", {}, false, false, 1}}},
+        {"only cleaning differs", {"es", {{104, "Open \"it\"", "  Abrir \"lo\"", {}, false, {}, 1}}}, "0 translations updated, 1 unchanged, 0 not applied"},
+        {"no language named", {"", {{102, "Edit", "Editar", {}, false, {}, 1}}}, "1 translation updated, 0 unchanged, 0 not applied | 102=Editar"},
+        {"another language", {"fr", {{102, "Edit", "Éditer", {}, false, {}, 1}}},
          "refused: the file is in \"fr\", the edited language is Spanish (es)"},
     };
     for (const Case &c : cases)
@@ -107,7 +107,7 @@ TEST(CatImport, MalformedFilesAreRefusedWithLineAndCause)
     CatFile file;
     QString error;
     EXPECT_FALSE(readPo(big.fileName(), &file, &error));
-    EXPECT_EQ(error, "the file is larger than 100 MB");
+    EXPECT_EQ(error, "the file is larger than 100 MiB");
 }
 
 // The real tools are the judges: msgfmt accepts every PO we write; files msgcat, po2xliff and
@@ -225,4 +225,127 @@ TEST(Untranslated, StatsCheckExportAndImportAgree)
         EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", file, "--folder", folder}, &out), 0) << out.toStdString();
         EXPECT_TRUE(out.startsWith("0 translations updated, 4 unchanged, 0 not applied")) << format << ": " << out.toStdString();
     }
+}
+
+namespace {
+// What an import of an XLIFF file holding `units` would do, or why the file is refused.
+QString plannedXliff(const QByteArray &units, const QByteArray &language = "es")
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.xlf");
+    writeFile(path, "<?xml version=\"1.0\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">\n"
+                    "<file target-language=\"" + language + "\"><body>\n" + units + "\n</body></file></xliff>\n");
+    CatFile file;
+    QString error;
+    if (!readXliff(path, &file, &error))
+        return "error: " + error;
+    return planned(file);
+}
+} // namespace
+
+// Units as other translators' tools write them: suggestions in <alt-trans> are never applied
+// nor compared; unfinished states are not applied; inline codes a plain text cannot keep are
+// listed, never altered; a region or script of the edited language is that language.
+TEST(CatImport, XliffUnitsAsOtherToolsWriteThem)
+{
+    const QByteArray unit = "<trans-unit id=\"103\"><source>View</source>";
+    struct Case {
+        const char *name;
+        QByteArray units;
+        const char *result;
+    };
+    const Case cases[] = {
+        {"alt-trans", unit + "<target>Vista</target><alt-trans><source>View</source><target>Ver TM</target></alt-trans></trans-unit>",
+         "1 translation updated, 0 unchanged, 0 not applied | 103=Vista"},
+        {"alt-trans of another source", unit + "<target>Vista</target><alt-trans><source>Views</source><target>Ver</target></alt-trans></trans-unit>",
+         "1 translation updated, 0 unchanged, 0 not applied | 103=Vista"},
+        {"state new", unit + "<target state=\"new\">Vista</target></trans-unit>",
+         "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 4): unfinished (new)"},
+        {"needs review", unit + "<target state=\"needs-review-translation\">Vista</target></trans-unit>",
+         "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 4): unfinished (needs-review-translation)"},
+        {"not approved, needs l10n", "<trans-unit id=\"103\" approved=\"no\"><source>View</source><target state=\"needs-l10n\">Vista</target></trans-unit>",
+         "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 4): unfinished (needs-l10n)"},
+        {"translate no", "<trans-unit id=\"103\" translate=\"no\"><source>View</source><target>Vista</target></trans-unit>",
+         "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 4): unfinished (translate=\"no\")"},
+        {"x", unit + "<target>Vis<x id=\"1\"/>ta</target></trans-unit>",
+         "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 4): contains inline codes"},
+        {"bpt and ept", unit + "<target><bpt id=\"1\">&lt;b&gt;</bpt>Vista<ept id=\"1\">&lt;/b&gt;</ept></target></trans-unit>",
+         "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 4): contains inline codes"},
+        {"g and ph of plain text", unit + "<target><g id=\"1\">Vista</g> <ph id=\"2\">%s</ph></target></trans-unit>",
+         "1 translation updated, 0 unchanged, 0 not applied | 103=Vista %s"},
+        {"markup inside ph", unit + "<target>Vista <ph id=\"2\"><sub>x</sub></ph></target></trans-unit>",
+         "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 4): contains inline codes"},
+        {"deep nesting", unit + "<target>" + QByteArray("<g>").repeated(60000) + "</target></trans-unit>",
+         "error: line 4: elements are nested more than 64 deep"},
+        {"region", unit + "<target>Vista</target></trans-unit>", "1 translation updated, 0 unchanged, 0 not applied | 103=Vista"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(plannedXliff(c.units), QString::fromUtf8(c.result)) << c.name;
+    const QByteArray vista = unit + "<target>Vista</target></trans-unit>";
+    EXPECT_EQ(plannedXliff(vista, "es-ES"),
+              "1 translation updated, 0 unchanged, 0 not applied | 103=Vista | The file is in \"es-ES\", taken as Spanish (es).");
+    EXPECT_EQ(plannedXliff(vista, "es_419"),
+              "1 translation updated, 0 unchanged, 0 not applied | 103=Vista | The file is in \"es_419\", taken as Spanish (es).");
+    EXPECT_EQ(plannedXliff(vista, "pt-BR"), "refused: the file is in \"pt-BR\", the edited language is Spanish (es)");
+    EXPECT_EQ(planCatImport({"zh_TW", {}}, "Chinese", {}).refused, "the file is in \"zh_TW\", the edited language is Chinese (zh-CN)");
+    EXPECT_EQ(planCatImport({"zh-Hans", {}}, "Chinese", {}).refused, "");
+    EXPECT_EQ(planCatImport({"pt_BR", {}}, "Portuguese", {}).note, "The file is in \"pt_BR\", taken as Portuguese (pt).");
+
+    // A long bad line is quoted short, whatever it holds.
+    const QByteArray longEnglish = QByteArray("x").repeated(1000000);
+    const QString longRefusal = plannedXliff("<trans-unit id=\"103\"><source>" + longEnglish + "</source><target>Vista</target></trans-unit>");
+    EXPECT_LT(longRefusal.size(), 400) << longRefusal.left(400).toStdString();
+    EXPECT_TRUE(longRefusal.contains("the file has \"" + QString(80, 'x') + QChar(0x2026) + "\", the table \"View\"")) << longRefusal.left(400).toStdString();
+}
+
+// Our own XLIFF imports back whatever the English holds: a carriage return goes out as a
+// character reference, a character XML cannot hold as a space; messages show what one cannot see.
+TEST(CatImport, OurXliffOfInvisibleCharactersImportsBack)
+{
+    const QString english = QString("cr\r\nlf") + QChar(0x0001) + "end\t";
+    CatFile out {"es", {{101, english, "cr lf", {}}}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.xlf");
+    QString error;
+    ASSERT_TRUE(writeXliff(path, out, &error)) << error.toStdString();
+    EXPECT_TRUE(readFile(path).contains("cr&#13;\nlf end\t"));
+    CatFile in;
+    ASSERT_TRUE(readXliff(path, &in, &error)) << error.toStdString();
+    ASSERT_EQ(in.entries.size(), 1u);
+    EXPECT_EQ(in.entries[0].english, QString("cr\r\nlf end\t"));
+    const std::map<std::int64_t, CurrentText> current {{101, {english, "cr lf"}}};
+    EXPECT_EQ(planCatImport(in, "Spanish", current).summary(), "0 translations updated, 1 unchanged, 0 not applied");
+    const std::map<std::int64_t, CurrentText> changed {{101, {"cr\nlf", "x"}}};
+    EXPECT_EQ(planCatImport(in, "Spanish", changed).details(),
+              QStringList {"message 101 (line 5): the English text changed since the export: the file has \"cr\\r\\nlf end\\t\", "
+                           "the table \"cr\\nlf\""});
+}
+
+// PO files: a text in the charset the header names is read in it (or refused with its line);
+// plural entries are listed, not cut to their first form; every entry names its own line.
+TEST(CatImport, PoCharsetsPluralsAndLines)
+{
+    QTemporaryDir dir;
+    const auto read = [&](const QByteArray &content) {
+        const QString path = dir.filePath("t.po");
+        writeFile(path, content);
+        CatFile file;
+        QString error;
+        if (!readPo(path, &file, &error))
+            return "error: " + error;
+        return planned(file);
+    };
+    const QByteArray latin1Header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n";
+    EXPECT_EQ(read(latin1Header + "msgctxt \"103\"\nmsgid \"View\"\nmsgstr \"Visi\xf3n\"\n"),
+              QString::fromUtf8("1 translation updated, 0 unchanged, 0 not applied | 103=Visión"));
+    const QByteArray eucHeader = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=EUC-JP\\n\"\n\n";
+    EXPECT_EQ(read(eucHeader + "msgctxt \"101\"\nmsgid \"File\"\nmsgstr \"A\"\n\nmsgctxt \"103\"\nmsgid \"View\"\nmsgstr \"\xa4\xff\"\n"),
+              "error: line 10: invalid multibyte sequence");
+    EXPECT_EQ(read("msgctxt \"103\"\nmsgid \"View\"\nmsgid_plural \"Views\"\nmsgstr[0] \"Vista\"\nmsgstr[1] \"Vistas\"\n"),
+              "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 1): plural forms are not supported");
+    EXPECT_EQ(read("# a comment\nmsgctxt \"101\"\nmsgid \"File\"\nmsgstr \"Archivo\"\n\nmsgid \"View\"\nmsgstr \"Vista\"\n"),
+              "error: line 6: \"\" is not a message number (msgctxt)");
+    EXPECT_EQ(read("#, fuzzy\nmsgctxt \"101\"\nmsgid \"File\"\nmsgstr \"Fichero\"\n\n#. note\nmsgctxt \"103\"\nmsgid \"Views\"\nmsgstr \"Vistas\"\n"),
+              "0 translations updated, 0 unchanged, 2 not applied (see list) | message 101 (line 1): marked fuzzy | message 103 (line 6): "
+              "the English text changed since the export: the file has \"Views\", the table \"View\"");
 }

@@ -33,10 +33,11 @@ struct CatPlan {
     int unchanged = 0;
     std::vector<NotApplied> notApplied;
     QString refused; // set when the file is refused as a whole (another language)
+    QString note;    // said with the summary: the file's language taken as the edited one
 
     // "412 translations updated, 9,531 unchanged, 3 not applied (see list)"
     QString summary() const;
-    // One line per entry not applied.
+    // The note, if any, then one line per entry not applied.
     QStringList details() const;
 };
 

@@ -1,5 +1,6 @@
 #include "CatFile.h"
 
+#include "CharsetDecoder.h"
 #include "app/TextRules.h"
 
 #include <QDateTime>
@@ -46,7 +47,7 @@ bool checkSize(const QString &path, QString *error)
     if (!info.isFile())
         return fail(error, QStringLiteral("the file does not exist"));
     if (info.size() > LargestCatFile)
-        return fail(error, QStringLiteral("the file is larger than %1 MB").arg(LargestCatFile >> 20));
+        return fail(error, QStringLiteral("the file is larger than %1 MiB").arg(LargestCatFile >> 20));
     return true;
 }
 
@@ -104,6 +105,113 @@ bool catFormatOf(const QString &fileName, CatFormat *format)
 
 // --- XLIFF -----------------------------------------------------------------------------------
 
+namespace {
+bool isXmlCharacter(char32_t ch)
+{
+    return ch == 0x9 || ch == 0xA || ch == 0xD || (ch >= 0x20 && ch <= 0xD7FF) || (ch >= 0xE000 && ch <= 0xFFFD)
+           || (ch >= 0x10000 && ch <= 0x10FFFF);
+}
+
+// Writes a text so that it reads back as it stands: a carriage return as a character
+// reference (a reader would turn a raw one and its line feed into one line feed).
+void writeXmlText(QXmlStreamWriter &xml, const QString &text)
+{
+    const QString written = xliffText(text);
+    qsizetype from = 0;
+    for (qsizetype cr = written.indexOf(QLatin1Char('\r')); cr >= 0; cr = written.indexOf(QLatin1Char('\r'), from)) {
+        xml.writeCharacters(QStringView(written).mid(from, cr - from).toString());
+        xml.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    xml.writeCharacters(from == 0 ? written : written.mid(from));
+}
+
+void writeXmlTextElement(QXmlStreamWriter &xml, const QString &name, const QString &text)
+{
+    xml.writeStartElement(name);
+    writeXmlText(xml, text);
+    xml.writeEndElement();
+}
+
+// Reads the text of the element just started, to its end, without recursion. <g> and <mrk>
+// wrap text and <ph> holds a placeholder's own text: that text is kept. Any other inline
+// code (<x/>, <bpt>, <ept>, <bx/>, <ex/>, <it>, <sub>, markup inside <ph>) cannot be kept in
+// a plain text: `inlineCodes` says so. Nesting deeper than DeepestXmlNesting is an error.
+void readInlineText(QXmlStreamReader &xml, QString *text, bool *inlineCodes)
+{
+    int depth = 0;
+    int inPlaceholder = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            *text += xml.text();
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (++depth > DeepestXmlNesting) {
+                xml.raiseError(QStringLiteral("elements are nested more than %1 deep").arg(DeepestXmlNesting));
+                return;
+            }
+            const QStringView name = xml.name();
+            const bool placeholder = name == QLatin1String("ph");
+            if (inPlaceholder > 0 || !(placeholder || name == QLatin1String("g") || name == QLatin1String("mrk")))
+                *inlineCodes = true;
+            if (inPlaceholder > 0 || placeholder)
+                ++inPlaceholder;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (depth == 0)
+                return;
+            --depth;
+            if (inPlaceholder > 0)
+                --inPlaceholder;
+            break;
+        case QXmlStreamReader::EntityReference:
+            xml.raiseError(QStringLiteral("the entity \"%1\" is not allowed").arg(xml.name()));
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+// The states of XLIFF 1.2 that leave a translation unfinished.
+bool isUnfinishedState(QStringView state)
+{
+    static const QStringList states {QStringLiteral("new"), QStringLiteral("needs-translation"), QStringLiteral("needs-adaptation"),
+                                     QStringLiteral("needs-l10n"), QStringLiteral("needs-review-translation"),
+                                     QStringLiteral("needs-review-adaptation"), QStringLiteral("needs-review-l10n")};
+    return states.contains(state);
+}
+} // namespace
+
+QString xliffText(const QString &text)
+{
+    const auto fits = [](const QString &t) {
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            char32_t ch = t[i].unicode();
+            if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate())
+                ch = QChar::surrogateToUcs4(t[i], t[i + 1]), ++i;
+            if (!isXmlCharacter(ch))
+                return false;
+        }
+        return true;
+    };
+    if (fits(text))
+        return text;
+    QString written;
+    written.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            written += text[i];
+            written += text[++i];
+        } else {
+            written += isXmlCharacter(text[i].unicode()) ? text[i] : QChar(QLatin1Char(' '));
+        }
+    }
+    return written;
+}
+
 bool writeXliff(const QString &path, const CatFile &file, QString *error)
 {
     // Written into a string and encoded once: much quicker than encoding every piece.
@@ -133,13 +241,13 @@ bool writeXliff(const QString &path, const CatFile &file, QString *error)
         const bool translated = !isUntranslated(entry.target);
         if (translated)
             xml.writeAttribute(QStringLiteral("approved"), QStringLiteral("yes"));
-        xml.writeTextElement(QStringLiteral("source"), entry.english);
+        writeXmlTextElement(xml, QStringLiteral("source"), entry.english);
         xml.writeStartElement(QStringLiteral("target"));
         xml.writeAttribute(QStringLiteral("state"), translated ? QStringLiteral("translated") : QStringLiteral("needs-translation"));
-        xml.writeCharacters(entry.target);
+        writeXmlText(xml, entry.target);
         xml.writeEndElement();
         if (!entry.comment.isEmpty())
-            xml.writeTextElement(QStringLiteral("note"), entry.comment);
+            writeXmlTextElement(xml, QStringLiteral("note"), entry.comment);
         xml.writeEndElement();
     }
     xml.writeEndDocument();
@@ -181,23 +289,34 @@ bool readXliff(const QString &path, CatFile *file, QString *error)
             } else if (name == QLatin1String("trans-unit")) {
                 entry = {};
                 entry.line = static_cast<int>(xml.lineNumber());
-                unitName = xml.attributes().value(QStringLiteral("resname")).toString();
-                unitId = xml.attributes().value(QStringLiteral("id")).toString();
+                const QXmlStreamAttributes attributes = xml.attributes();
+                unitName = attributes.value(QStringLiteral("resname")).toString();
+                unitId = attributes.value(QStringLiteral("id")).toString();
                 unitReference.clear();
+                if (attributes.value(QStringLiteral("translate")) == QLatin1String("no"))
+                    entry.unfinished = QStringLiteral("translate=\"no\"");
                 // A PO file's header, as converters carry it over, is no message.
-                inUnit = xml.attributes().value(QStringLiteral("restype")) != QLatin1String("x-gettext-domain-header");
+                inUnit = attributes.value(QStringLiteral("restype")) != QLatin1String("x-gettext-domain-header");
+            } else if (inUnit && name == QLatin1String("alt-trans")) {
+                xml.skipCurrentElement(); // other tools' suggestions: never applied, never compared
             } else if (inUnit && name == QLatin1String("context")
                        && xml.attributes().value(QStringLiteral("context-type")) == QLatin1String("sourcefile")) {
                 // Tools that convert from PO keep the message number as the reference.
                 unitReference = xml.readElementText();
-            } else if (inUnit && name == QLatin1String("source")) {
-                entry.english = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            } else if (inUnit && name == QLatin1String("target")) {
-                const QString state = xml.attributes().value(QStringLiteral("state")).toString();
-                entry.needsTranslation = state == QLatin1String("needs-translation") || state == QLatin1String("new");
-                entry.target = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (inUnit && (name == QLatin1String("source") || name == QLatin1String("target"))) {
+                const bool source = name == QLatin1String("source");
+                if (!source) {
+                    const QStringView state = xml.attributes().value(QStringLiteral("state"));
+                    if (isUnfinishedState(state) && entry.unfinished.isEmpty())
+                        entry.unfinished = state.toString();
+                }
+                bool inlineCodes = false;
+                readInlineText(xml, source ? &entry.english : &entry.target, &inlineCodes);
+                if (inlineCodes)
+                    entry.unusable = QStringLiteral("contains inline codes");
             } else if (inUnit && name == QLatin1String("note")) {
-                entry.comment = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                bool inlineCodes = false;
+                readInlineText(xml, &entry.comment, &inlineCodes);
             }
             break;
         }
@@ -205,7 +324,7 @@ bool readXliff(const QString &path, CatFile *file, QString *error)
             if (xml.name() == QLatin1String("trans-unit") && inUnit) {
                 const QString id = !unitName.isEmpty() ? unitName : !unitReference.isEmpty() ? unitReference : unitId;
                 if (!numberFrom(id, &entry.number)) {
-                    xml.raiseError(QStringLiteral("\"%1\" is not a message number").arg(id));
+                    xml.raiseError(QStringLiteral("\"%1\" is not a message number").arg(shownText(id)));
                     break;
                 }
                 file->entries.push_back(entry);
@@ -240,7 +359,7 @@ void poError(int severity, po_message_t, const char *, size_t lineno, size_t, in
     if (severity == PO_SEVERITY_WARNING || !t_problems)
         return;
     if (t_problems->first.isEmpty()) {
-        const QString cause = QString::fromUtf8(text).trimmed();
+        const QString cause = shownText(QString::fromUtf8(text).trimmed(), 200);
         t_problems->first = lineno != static_cast<size_t>(-1) ? QStringLiteral("line %1: %2").arg(lineno).arg(cause) : cause;
     }
     if (severity == PO_SEVERITY_FATAL_ERROR) {
@@ -265,6 +384,40 @@ struct PoIteratorFree {
     void operator()(po_message_iterator_t it) const { po_message_iterator_free(it); }
 };
 using PoIterator = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, PoIteratorFree>;
+
+// The first line of every entry of a PO text, in file order (the header and entries set
+// aside included): its comments, msgctxt and msgid.
+std::vector<int> poEntryLines(const QByteArray &content)
+{
+    std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(content.size() / 32));
+    const char *p = content.constData();
+    const char *const end = p + content.size();
+    while (p < end) {
+        const char *next = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        next = next ? next + 1 : end;
+        lines.emplace_back(p, static_cast<std::size_t>(next - p));
+        p = next;
+    }
+    const auto startsWith = [&](std::size_t k, std::string_view prefix) { return lines[k].substr(0, prefix.size()) == prefix; };
+    std::vector<int> starts;
+    for (std::size_t m = 0; m < lines.size(); ++m) {
+        if (!startsWith(m, "msgid ") && !startsWith(m, "msgid\"") && !startsWith(m, "#~ msgid "))
+            continue;
+        std::size_t start = m;
+        // msgctxt, perhaps continued over several lines
+        std::size_t k = m;
+        while (k > 0 && (startsWith(k - 1, "\"") || startsWith(k - 1, "#~ \"")))
+            --k;
+        if (k > 0 && (startsWith(k - 1, "msgctxt") || startsWith(k - 1, "#~ msgctxt")))
+            start = k - 1;
+        // then the comments before it
+        while (start > 0 && startsWith(start - 1, "#") && !startsWith(start - 1, "#~ msgstr") && !startsWith(start - 1, "#~ \""))
+            --start;
+        starts.push_back(static_cast<int>(start) + 1);
+    }
+    return starts;
+}
 
 QString poLanguage(const QString &code)
 {
@@ -347,58 +500,60 @@ bool readPo(const QString &path, CatFile *file, QString *error)
     PoFile po(problems.fatal ? nullptr : raw);
     if (!problems.first.isEmpty() || !po)
         return fail(error, problems.first.isEmpty() ? QStringLiteral("the file cannot be read") : problems.first);
+    QByteArray charset = "UTF-8";
     if (const char *header = po_file_domain_header(po.get(), nullptr)) {
         if (char *language = po_header_field(header, "Language")) {
             file->targetLanguage = QString::fromUtf8(language).trimmed().replace(QLatin1Char('_'), QLatin1Char('-'));
             free(language);
         }
+        if (char *contentType = po_header_field(header, "Content-Type")) {
+            charset = poHeaderCharset(contentType);
+            free(contentType);
+        }
     }
-    // The library tells no entry's line: the lines of the numbers are found in the text.
-    std::unordered_map<std::int64_t, std::vector<int>> linesOf; // in file order; a number may stand twice
+    CharsetDecoder decoder(charset);
+    if (!decoder.isValid())
+        return fail(error, QStringLiteral("the character set \"%1\" the file names is not known").arg(shownText(QString::fromLatin1(charset))));
+    // The library tells no entry's line: each entry's first line is found in the text, in the
+    // order the library gives the entries.
+    std::vector<int> entryLines;
     {
         QFile text(path);
         const QByteArray content = text.open(QIODevice::ReadOnly) ? text.readAll() : QByteArray();
-        linesOf.reserve(static_cast<std::size_t>(content.size() / 64));
-        const char *p = content.constData();
-        const char *const end = p + content.size();
-        for (int line = 1; p < end; ++line) {
-            const char *next = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            next = next ? next + 1 : end;
-            for (const std::string_view prefix : {std::string_view("msgctxt \""), std::string_view("#: ")}) {
-                if (static_cast<std::size_t>(next - p) <= prefix.size() || std::memcmp(p, prefix.data(), prefix.size()) != 0)
-                    continue;
-                std::int64_t number = 0;
-                const std::from_chars_result read = std::from_chars(p + prefix.size(), next, number);
-                if (read.ec != std::errc() || (read.ptr < next && *read.ptr != '"' && *read.ptr != '\n' && *read.ptr != '\r' && *read.ptr != ' '))
-                    continue;
-                std::vector<int> &lines = linesOf[number];
-                if (lines.empty() || lines.back() < line - 3) // one entry's msgctxt after its reference
-                    lines.push_back(line);
-            }
-            p = next;
-        }
+        entryLines = poEntryLines(content);
     }
+    std::size_t index = 0;
     PoIterator it(po_message_iterator(po.get(), nullptr));
     while (po_message_t message = po_next_message(it.get())) {
+        const int line = index < entryLines.size() ? entryLines[index] : 0;
+        ++index;
         const char *msgid = po_message_msgid(message);
         if (po_message_is_obsolete(message) || (msgid && !*msgid && !po_message_msgctxt(message)))
             continue; // the header, and entries the tools set aside
         CatEntry entry;
+        entry.line = line;
+        const auto decoded = [&](const char *bytes, QString *text) {
+            return decoder.decode(bytes ? bytes : "", text)
+                   || fail(error, QStringLiteral("line %1: the text is not valid %2").arg(line).arg(QString::fromLatin1(charset)));
+        };
         po_filepos_t position = po_message_filepos(message, 0);
         // The number is the msgctxt; tools that drop it keep it as the reference ("#: 101").
         const char *context = po_message_msgctxt(message);
         if (!context && position)
             context = po_filepos_file(position);
-        if (!context || !numberFrom(QString::fromUtf8(context), &entry.number))
-            return fail(error, QStringLiteral("line %1: \"%2\" is not a message number (msgctxt)").arg(entry.line).arg(QString::fromUtf8(context ? context : "")));
-        std::vector<int> &lines = linesOf[entry.number];
-        entry.line = lines.empty() ? 0 : lines.front();
-        if (!lines.empty())
-            lines.erase(lines.begin());
-        entry.english = QString::fromUtf8(msgid);
-        entry.target = QString::fromUtf8(po_message_msgstr(message));
-        entry.comment = QString::fromUtf8(po_message_extracted_comments(message)).trimmed();
+        QString number;
+        if (!decoded(context, &number))
+            return false;
+        if (!numberFrom(number, &entry.number))
+            return fail(error, QStringLiteral("line %1: \"%2\" is not a message number (msgctxt)").arg(line).arg(shownText(number)));
+        QString msgstr;
+        if (!decoded(msgid, &entry.english) || !decoded(po_message_msgstr(message), &entry.target)
+            || !decoded(po_message_extracted_comments(message), &entry.comment))
+            return false;
+        entry.comment = entry.comment.trimmed();
         entry.fuzzy = po_message_is_fuzzy(message);
+        if (po_message_msgid_plural(message))
+            entry.unusable = QStringLiteral("plural forms are not supported");
         file->entries.push_back(std::move(entry));
     }
     return checkDuplicates(*file, error);

@@ -13,9 +13,14 @@ struct CatEntry {
     QString english;
     QString target;
     QString comment;
-    bool fuzzy = false;           // PO: marked fuzzy
-    bool needsTranslation = false; // XLIFF: state needs-translation or new
-    int line = 0;                 // where the entry starts in the file
+    bool fuzzy = false; // PO: marked fuzzy
+    // Why the file marks the translation unfinished (XLIFF: a state such as
+    // "needs-review-translation", or translate="no"); empty for a finished one.
+    QString unfinished {};
+    int line = 0; // where the entry starts in the file
+    // Why the entry cannot be taken as it stands (inline codes a plain text cannot keep,
+    // plural forms); empty when it can.
+    QString unusable {};
 };
 
 // A file for translators' tools: the language it is in and its messages.
@@ -28,6 +33,12 @@ enum class CatFormat { Xliff, Po };
 
 // The formats' files are refused above this size.
 inline constexpr qint64 LargestCatFile = 100 * 1024 * 1024;
+// XML elements nested deeper than this are refused (no text of ours needs more than a few).
+inline constexpr int DeepestXmlNesting = 64;
+
+// A text as our XLIFF carries it: the characters XML 1.0 cannot hold at all become spaces
+// (as a save would make them). What an import compares a file's English with.
+QString xliffText(const QString &text);
 
 // The language code of a catalogue language (XLIFF's target-language), empty for none.
 QString languageCode(const QString &language);
