@@ -300,6 +300,43 @@ TEST(Server, AWrongPasswordOrAMissingServerSaysSoWithoutThePassword)
     EXPECT_FALSE(err.contains("hunter2"));
 }
 
+// Connection strings libpq cannot read, or whose server cannot be reached, holding a password
+// in URI or keyword form: no message of the window or of any lngtool command repeats it.
+TEST(Server, NoConnectionErrorShowsAPassword)
+{
+    const QStringList connections {
+        "postgresql://lng:s3cr3t%zz@127.0.0.1/t1",
+        "postgresql://lng:s3cr3t@127.0.0.1:1/t1?bogus=s3cr3t",
+        "host=127.0.0.1 password='s3cr3t port=1",
+        "host=127.0.0.1 password=s3cr3t bogus=1",
+        "host=127.0.0.1 port=1 password=s3cr3t dbname=t1",
+        "postgresql://lng:s3cr3t@127.0.0.1:1/t1",
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.po");
+    writeFile(file, "msgctxt \"101\"\nmsgid \"File\"\nmsgstr \"Archivo\"\n");
+    for (const QString &connection : connections) {
+        BenchFixture f;
+        writeFile(f.dbPath(), connection.toUtf8() + "\n");
+        EXPECT_FALSE(f.bench->LoadTable());
+        ASSERT_FALSE(f.prompts.shown.empty()) << connection.toStdString();
+        EXPECT_FALSE(f.prompts.last().text.contains("s3cr3t")) << f.prompts.last().text.toStdString();
+        const QList<QStringList> commands {
+            {"stats", "--database", connection},
+            {"export", "Spanish", "--format", "po", "--output", dir.filePath("out.po"), "--database", connection},
+            {"import", "Spanish", file, "--database", connection},
+            {"create", "--database", connection},
+            {"migrate", "--to", connection, "--folder", f.folder()},
+        };
+        for (const QStringList &command : commands) {
+            QString out;
+            EXPECT_NE(runProgram(LNG_TOOL_PATH, command, &out), 0) << command.join(' ').toStdString();
+            EXPECT_FALSE(out.contains("s3cr3t")) << command.join(' ').toStdString() << ": " << out.toStdString();
+            EXPECT_FALSE(out.trimmed().isEmpty()) << command.join(' ').toStdString();
+        }
+    }
+}
+
 // lngtool export and import work on the server as on the file: a dry run writes nothing, the
 // import writes the changed field in one transaction, and what cannot be applied is listed.
 TEST(Server, LngtoolExportsAndImportsTranslationFiles)

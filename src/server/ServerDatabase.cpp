@@ -1,5 +1,7 @@
 #include "ServerDatabase.h"
 
+#include <QRegularExpression>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -102,19 +104,39 @@ QString trimmedMessage(const char *message)
 }
 } // namespace
 
+QString withoutSecrets(const QString &message, const QString &connection, const QString &typedPassword)
+{
+    QString cleaned = message;
+    // A string libpq cannot read may hold its password anywhere: nothing it quotes is repeated.
+    char *parseError = nullptr;
+    PQconninfoOption *options = PQconninfoParse(connection.trimmed().toUtf8().constData(), &parseError);
+    PQfreemem(parseError);
+    if (!options) {
+        static const QRegularExpression quotedPart(QStringLiteral("\"[^\"]*\""));
+        return QStringLiteral("the connection string is not valid (%1)").arg(cleaned.replace(quotedPart, QStringLiteral("\"\u2026\"")));
+    }
+    QStringList secrets {typedPassword};
+    for (PQconninfoOption *option = options; option->keyword; ++option) {
+        if (option->val && qstrcmp(option->keyword, "password") == 0)
+            secrets << QString::fromUtf8(option->val);
+    }
+    PQconninfoFree(options);
+    for (const QString &secret : secrets) {
+        if (!secret.isEmpty())
+            cleaned.replace(secret, QStringLiteral("\u2026"));
+    }
+    return cleaned;
+}
+
 bool isConnectionString(const QString &text)
 {
     const QString line = text.trimmed();
     if (line.startsWith(QLatin1String("postgresql://")) || line.startsWith(QLatin1String("postgres://")))
         return true;
-    // keyword=value pairs: "service=tesmora", "host=db dbname=lang"
-    char *message = nullptr;
-    PQconninfoOption *options = line.contains(QLatin1Char('=')) ? PQconninfoParse(line.toUtf8().constData(), &message) : nullptr;
-    PQfreemem(message);
-    if (!options)
-        return false;
-    PQconninfoFree(options);
-    return true;
+    // keyword=value pairs: "service=tesmora", "host=db dbname=lang". One libpq cannot read is
+    // still meant for a server: it is refused as one, never taken for a file name.
+    static const QRegularExpression keyword(QStringLiteral("^[a-z_]+\\s*="));
+    return keyword.match(line).hasMatch();
 }
 
 std::optional<QString> serverPointer(const QString &path)
@@ -178,7 +200,7 @@ ServerDatabase::~ServerDatabase()
 
 QString ServerDatabase::cause() const
 {
-    return trimmedMessage(PQerrorMessage(m_link));
+    return withoutSecrets(trimmedMessage(PQerrorMessage(m_link)), m_connection, m_typedPassword);
 }
 
 ServerDatabase::Result ServerDatabase::run(const QString &sql, const std::vector<QByteArray> &parameters, QString *error) const
@@ -212,9 +234,11 @@ bool ServerDatabase::open(const QString &connection, QString *error, const Passw
         const std::lock_guard lock(typedPasswordsLock);
         typed = typedPasswords()[connection];
     }
+    m_typedPassword = typed;
     m_link = connect(connection, typed);
     if (PQstatus(m_link) != CONNECTION_OK && PQconnectionNeedsPassword(m_link) && askPassword) {
         typed = askPassword(shownServer(connection));
+        m_typedPassword = typed;
         if (!typed.isEmpty()) {
             PQfinish(m_link);
             m_link = connect(connection, typed);

@@ -14,6 +14,10 @@ struct pg_result;
 
 namespace lng {
 
+// A connection failure as it may be shown: no password, typed or in the connection string,
+// and nothing quoted from a string libpq cannot read (it may hold a password anywhere).
+QString withoutSecrets(const QString &message, const QString &connection, const QString &typedPassword = {});
+
 // Where the application folder's AllLanguages.Lng points when it is not an SQLite database but
 // a short text whose first line is a libpq connection string ("postgresql://host/db",
 // "service=tesmora"): that string, or nullopt for a real database file.
@@ -82,6 +86,7 @@ private:
     bool updatePipelined(const std::vector<MessageDatabase::RecordUpdate> &updates, std::size_t first,
                          const std::vector<QByteArray> &names, std::vector<bool> *found, QString *error);
 
+    QString m_typedPassword; // the password the user typed for this connection, if any
     QString m_connection;
     pg_conn *m_link = nullptr;
     bool m_inTransaction = false;
