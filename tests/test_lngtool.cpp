@@ -78,11 +78,13 @@ TEST(LngTool, BuildAllWritesEveryLanguageOnce)
     createDatabase(dir.filePath("AllLanguages.Lng"), kMessages);
     const ToolRun run = lngtool({"build", "--all", "--folder", dir.path()});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out.count("was built"), 18);
+    EXPECT_EQ(run.out.count("was built"), 17);
     const QStringList files = QDir(dir.path()).entryList({"TQRes*.dll"});
-    EXPECT_EQ(files.size(), 18);
-    EXPECT_TRUE(files.contains("TQRes[Comments].dll"));
+    EXPECT_EQ(files.size(), 17);
+    EXPECT_FALSE(files.contains("TQRes[Comments].dll")) << "--all means the languages";
     EXPECT_TRUE(readFile(dir.filePath("TQResItalian.dll")).contains("\r\nFile\r\n")); // field 8
+    EXPECT_EQ(lngtool({"build", "[Comments]", "--folder", dir.path()}).status, 0) << "the comments are reached by name";
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("TQRes[Comments].dll")));
 }
 
 TEST(LngTool, WarningsGoToStandardError)
@@ -157,7 +159,8 @@ TEST(LngTool, StatsPerLanguage)
     EXPECT_TRUE(csv.out.contains("\nRussian,4,3,1,75.0\n")); // "   " is not a translation
     EXPECT_TRUE(csv.out.contains("\nItalian,4,1,3,25.0\n"));
     EXPECT_EQ(csv.out.count("Italian"), 1);
-    EXPECT_TRUE(csv.out.endsWith("[Comments],4,1,3,25.0\n"));
+    EXPECT_TRUE(csv.out.endsWith("Slovak,4,0,4,0.0\n")) << "the comments are no language";
+    EXPECT_FALSE(csv.out.contains("[Comments]"));
 
     const ToolRun table = lngtool({"--folder", dir.path(), "stats"});
     EXPECT_TRUE(table.out.startsWith("Language      Messages  Translated     Blank  Percent\n")) << table.out.toStdString();

@@ -337,6 +337,88 @@ TEST(Server, NoConnectionErrorShowsAPassword)
     }
 }
 
+// A table whose index lets a number stand twice, with numbers that name no message: on a file
+// and on a server alike, stats counts each message once, the export writes it once, and an
+// import or a save writes neither of the records that share a number; each names what it left.
+TEST(Server, RecordsSharingANumberAreNamedAndNeverWritten)
+{
+    ServerFixture server;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("AllLanguages.Lng");
+    const QString insert = "INSERT INTO \"Languages\" (\"Number\", \"English\", \"Spanish\") VALUES "
+                           "(101, 'File', ''), (103, 'View', 'Ver'), (103, 'View', 'Ver otra'), (-5, 'x', 'y'), (104.5, 'z', 'w')";
+    QString error;
+    ASSERT_TRUE(MessageDatabase::create(file, &error)) << error.toStdString();
+    execSql(file, "DROP INDEX MainIndex; CREATE INDEX MainIndex ON Languages (Number); " + insert);
+    ASSERT_TRUE(MessageDatabase::create(server.uri(), &error)) << error.toStdString();
+    execute(server.uri(), "DROP INDEX \"MainIndex\"; CREATE INDEX \"MainIndex\" ON \"Languages\" (\"Number\"); " + insert);
+    const QString po = dir.filePath("in.po");
+    writeFile(po, "msgctxt \"101\"\nmsgid \"File\"\nmsgstr \"Archivo\"\n\nmsgctxt \"103\"\nmsgid \"View\"\nmsgstr \"Vista\"\n");
+    for (const QString &database : {file, server.uri()}) {
+        const auto spanish103 = [&] {
+            QStringList texts;
+            MessageDatabase db;
+            MessageDatabase::Records records;
+            QString cause;
+            EXPECT_TRUE(db.open(database, MessageDatabase::Access::ReadOnly, &cause) && db.readRecords({12}, &records, &cause));
+            for (int r = 0; r < records.size(); ++r) {
+                if (records.number(r) == 103)
+                    texts << records.field(r, 0).value_or("Null");
+            }
+            texts.sort();
+            return texts;
+        };
+        const QString name = database == file ? "file" : "server";
+        QString out;
+        ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"stats", "--csv", "--database", database}, &out), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("\nSpanish,2,1,1,50.0\n")) << name.toStdString() << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains("1 message number(s) are held by more than one record of the database (103)")) << out.toStdString();
+        EXPECT_TRUE(out.contains("2 record(s) are numbered with no message number (")) << out.toStdString();
+        ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"export", "Spanish", "--format", "po", "--output", dir.filePath("out.po"), "--database", database}, &out), 0);
+        EXPECT_TRUE(out.contains("(1 messages)")) << out.toStdString();
+        EXPECT_FALSE(readFile(dir.filePath("out.po")).contains("msgctxt \"103\""));
+        EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", po, "--database", database}, &out), 1);
+        EXPECT_TRUE(out.contains("message 103 (line 5): more than one record of the database holds this number")) << out.toStdString();
+        EXPECT_EQ(spanish103(), (QStringList {"Ver", "Ver otra"})) << name.toStdString();
+
+        BenchFixture f;
+        ASSERT_TRUE(SettingsFile::write(f.bench->settingsPath(), {3, 12, "French", "Spanish"}, nullptr));
+        writeFile(f.dbPath(), database == file ? readFile(file) : server.uri().toUtf8() + "\n");
+        ASSERT_TRUE(f.bench->LoadTable());
+        EXPECT_TRUE(f.prompts.texts().join('|').contains("held by more than one record of the database (103)")) << f.prompts.texts().join('|').toStdString();
+        f.prompts.clear();
+        f.table().userSetText(3, 5, "Vista");
+        EXPECT_FALSE(f.bench->SaveTable());
+        EXPECT_TRUE(f.prompts.last().text.contains("(message 103 held by more than one record of the database)")) << f.prompts.last().text.toStdString();
+        EXPECT_TRUE(f.state.IsModified);
+        if (database != file) {
+            EXPECT_EQ(spanish103(), (QStringList {"Ver", "Ver otra"}));
+        }
+    }
+}
+
+// While an import runs on a server, other writers wait for its end: what it read is what it
+// writes over, so two imports at once never lose each other's texts unseen.
+TEST(Server, AnImportKeepsOtherWritersWaiting)
+{
+    FilledServer server;
+    MessageDatabase db;
+    QString error;
+    ASSERT_TRUE(db.open(server.uri(), MessageDatabase::Access::ReadWrite, &error)) << error.toStdString();
+    ASSERT_TRUE(db.begin(&error) && db.keepOthersFromWriting(&error)) << error.toStdString();
+    PGconn *other = PQconnectdb((server.uri() + " options='-c lock_timeout=300'").toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    PGresult *read = PQexec(other, "SELECT count(*) FROM \"Languages\"");
+    EXPECT_EQ(PQresultStatus(read), PGRES_TUPLES_OK) << "readers go on";
+    PQclear(read);
+    PGresult *write = PQexec(other, "UPDATE \"Languages\" SET \"Spanish\" = 'x' WHERE \"Number\" = 104");
+    EXPECT_EQ(PQresultStatus(write), PGRES_FATAL_ERROR);
+    EXPECT_TRUE(QString(PQerrorMessage(other)).contains("lock timeout")) << PQerrorMessage(other);
+    PQclear(write);
+    PQfinish(other);
+    db.rollback();
+}
+
 // lngtool export and import work on the server as on the file: a dry run writes nothing, the
 // import writes the changed field in one transaction, and what cannot be applied is listed.
 TEST(Server, LngtoolExportsAndImportsTranslationFiles)

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+
+#include <cstdint>
+#include <vector>
 #include <QStringList>
 
 // Every text the user reads, in one place.
@@ -48,6 +51,22 @@ inline QString recordsLeftOut(const QStringList &numbers)
         .arg(numbers.size())
         .arg(firstFew(numbers));
 }
+// What a command that reads every record leaves out, and why; empty when nothing.
+inline QStringList recordsNotUsed(const std::vector<std::int64_t> &heldTwice, const QStringList &odd)
+{
+    QStringList lines;
+    if (!heldTwice.empty()) {
+        QStringList numbers;
+        for (std::size_t i = 0; i < heldTwice.size() && i < 11; ++i)
+            numbers << QString::number(heldTwice[i]);
+        lines << QStringLiteral("%1 message number(s) are held by more than one record of the database (%2): "
+                                "no record of theirs is used or written until one is removed")
+                     .arg(heldTwice.size()).arg(firstFew(numbers));
+    }
+    if (!odd.isEmpty())
+        lines << QStringLiteral("%1 record(s) are numbered with no message number (%2) and were left out").arg(odd.size()).arg(firstFew(odd.mid(0, 11)));
+    return lines;
+}
 inline QString databaseReadOnly(const QString &path, const QString &cause)
 {
     return QStringLiteral("The database %1 cannot be written: %2.\n\nThe table is shown, but edits cannot be saved.")
@@ -70,8 +89,9 @@ inline QString rowsNotSaved(const QList<int> &unnumbered, const QList<int> &notW
         parts << QStringLiteral("%1 row(s) have a message number that is not a whole number (rows %2).")
                      .arg(notWhole.size()).arg(rows(notWhole));
     if (!shared.isEmpty())
-        parts << QStringLiteral("%1 message number(s) stand in more than one row, and none of those rows was saved, so that "
-                                "neither text replaces the other (message %2).").arg(shared.size()).arg(firstFew(shared.mid(0, 11)));
+        parts << QStringLiteral("%1 message number(s) are held twice, by two rows or by two records of the database, and "
+                                "their rows were not saved, so that neither text replaces the other (message %2).")
+                     .arg(shared.size()).arg(firstFew(shared.mid(0, 11)));
     return parts.join(QLatin1Char(' ')) + QStringLiteral("\n\nThese rows were not saved; everything else was. Put the "
                                                         "right message numbers into column 1 and save again.");
 }

@@ -74,6 +74,8 @@ CatPlan planCatImport(const CatFile &file, const QString &language, const std::m
         const auto refuse = [&](const QString &reason) { plan.notApplied.push_back({entry.number, entry.line, reason}); };
         if (now == current.end()) {
             refuse(QStringLiteral("no such message in the table"));
+        } else if (now->second.heldTwice) {
+            refuse(QStringLiteral("more than one record of the database holds this number"));
         } else if (!entry.unusable.isEmpty()) {
             refuse(entry.unusable);
         } else if (entry.english != now->second.english && entry.english != xliffText(now->second.english)) {

@@ -16,6 +16,7 @@ class Workbench;
 struct CurrentText {
     QString english;
     QString text;
+    bool heldTwice = false; // more than one record holds the number: none of them is written
 };
 
 // What an import of a translators' file would do, by message number only.

@@ -2,6 +2,8 @@
 #include "LngTool.h"
 #include "ToolArguments.h"
 
+#include "app/Texts.h"
+#include "app/TextRules.h"
 #include "app/Workbench.h"
 #include "cat/CatExchange.h"
 #include "db/MessageDatabase.h"
@@ -28,11 +30,12 @@ int LngTool::exportCat(const QString &language, CatFormat format, const QString 
     }
     CatFile file;
     file.targetLanguage = code;
-    for (int r = 0; r < records.size(); ++r) {
-        const std::optional<std::int64_t> number = wholeNumber(records.number(r));
-        if (!number || *number <= 0)
-            continue;
-        file.entries.push_back({*number, records.field(r, 1).value_or(QString()), records.field(r, 2).value_or(QString()),
+    const MessageNumbers numbers = messageNumbers(records);
+    for (const QString &line : texts::recordsNotUsed(numbers.heldTwice, numbers.odd))
+        error(shownDatabase() + QStringLiteral(": ") + line);
+    for (const auto &[number, r] : numbers.index) {
+        const QString &edited = records.field(r, 2).value_or(QString());
+        file.entries.push_back({number, records.field(r, 1).value_or(QString()), isUntranslated(edited) ? QString() : edited,
                                 records.field(r, 0).value_or(QString())});
     }
     const QString path = output.isEmpty() ? m_folder + QLatin1Char('/') + suggestedCatFileName(language, format) : output;
@@ -68,15 +71,16 @@ int LngTool::importCat(const QStringList &args)
     MessageDatabase::Records records;
     const bool dryRun = p.flags.contains(QStringLiteral("--dry-run"));
     if (!db.open(databasePath(), dryRun ? MessageDatabase::Access::ReadOnly : MessageDatabase::Access::ReadWrite, &cause)
-        || (!dryRun && !db.isWritable(&cause)) || (!dryRun && !db.begin(&cause)) || !db.readRecords({2, field}, &records, &cause)) {
+        || (!dryRun && !db.isWritable(&cause)) || (!dryRun && !db.begin(&cause)) || (!dryRun && !db.keepOthersFromWriting(&cause)) || !db.readRecords({2, field}, &records, &cause)) {
         error(shownDatabase() + QStringLiteral(": ") + cause);
         return 1;
     }
     std::map<std::int64_t, CurrentText> current;
-    for (int r = 0; r < records.size(); ++r) {
-        if (const std::optional<std::int64_t> number = wholeNumber(records.number(r)); number && *number > 0)
-            current.emplace(*number, CurrentText {records.field(r, 0).value_or(QString()), records.field(r, 1).value_or(QString())});
-    }
+    const MessageNumbers numbers = messageNumbers(records);
+    for (const auto &[number, r] : numbers.index)
+        current.emplace(number, CurrentText {records.field(r, 0).value_or(QString()), records.field(r, 1).value_or(QString())});
+    for (std::int64_t number : numbers.heldTwice)
+        current.emplace(number, CurrentText {QString(), QString(), true});
     const CatPlan plan = planCatImport(file, language, current);
     if (!plan.refused.isEmpty()) {
         error(QStringLiteral("%1 is refused: %2").arg(path, plan.refused));

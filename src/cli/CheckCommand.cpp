@@ -102,9 +102,9 @@ int LngTool::check(const QStringList &args)
                 return usage(QStringLiteral("unknown check \"%1\"; the checks are: %2").arg(id, checkIds().join(QStringLiteral(", "))), command);
         }
     }
-    QStringList names = all ? distinctNames() : p.positional;
-    if (all) // English is what the others are checked against; the comments are no translation
-        names.removeIf([](const QString &name) { return name == QLatin1String("English") || name == QLatin1String("[Comments]"); });
+    QStringList names = all ? allLanguages() : p.positional;
+    if (all) // English is what the others are checked against
+        names.removeAll(QStringLiteral("English"));
     QStringList languages;
     if (!languageNames(names, &languages))
         return 2;

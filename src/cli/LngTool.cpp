@@ -1,4 +1,6 @@
 #include "LngTool.h"
+
+#include "app/Texts.h"
 #include "ToolArguments.h"
 
 #include "app/SharedState.h"
@@ -54,7 +56,8 @@ const std::map<QString, QString> kHelp {
         "\n"
         "Writes TQRes<Language>.dll for each language from the message database, exactly as the\n"
         "BuildDLL tool does: a 30-line header, message n on line n - 69, the language's Windows\n"
-        "code page. --all builds every language of the catalogue (\"Italian\" once).\n")},
+        "code page. --all builds every language of the catalogue (\"Italian\" once); the\n"
+        "comments are built only when named: lngtool build \"[Comments]\".\n")},
     {QStringLiteral("stats"), QStringLiteral(
         "usage: lngtool stats [--folder DIR] [--csv]\n"
         "\n"
@@ -241,7 +244,7 @@ int LngTool::build(const QStringList &args)
     if (all == !p.positional.isEmpty())
         return usage(QStringLiteral("name the languages to build, or give --all"), QStringLiteral("build"));
     QStringList languages;
-    if (!languageNames(all ? distinctNames() : p.positional, &languages))
+    if (!languageNames(all ? allLanguages() : p.positional, &languages))
         return 2;
     const LanguageCatalogue names = catalogue();
     std::vector<std::pair<int, QString>> builds;
@@ -272,18 +275,21 @@ int LngTool::stats(const QStringList &args)
         return usage(p.problem.isEmpty() ? QStringLiteral("stats takes no arguments") : p.problem, QStringLiteral("stats"));
     MessageDatabase db;
     QString cause;
-    const QStringList languages = distinctNames();
+    const QStringList languages = allLanguages();
     const LanguageCatalogue names = catalogue();
     std::vector<int> fields;
     for (const QString &language : languages)
         fields.push_back(*names.fieldOf(language));
     int messages = 0;
     std::vector<int> translatedCounts;
+    MessageDatabase::CountNotes notes;
     if (!db.open(databasePath(), MessageDatabase::Access::ReadOnly, &cause)
-        || !db.countTranslated(fields, &messages, &translatedCounts, &cause)) {
+        || !db.countTranslated(fields, &messages, &translatedCounts, &cause, &notes)) {
         error(shownDatabase() + QStringLiteral(": ") + cause);
         return 1;
     }
+    for (const QString &line : texts::recordsNotUsed(notes.heldTwice, notes.odd))
+        error(shownDatabase() + QStringLiteral(": ") + line);
     const bool csv = p.flags.contains(QStringLiteral("--csv"));
     print(csv ? QStringLiteral("language,messages,translated,blank,percent\n")
               : QStringLiteral("%1 %2 %3 %4 %5\n").arg(QStringLiteral("Language"), -12).arg(QStringLiteral("Messages"), 9)

@@ -58,4 +58,12 @@ inline QStringList distinctNames()
     }
     return names;
 }
+
+// What --all means: the languages, English among them; "[Comments]" is reached only by name.
+inline QStringList allLanguages()
+{
+    QStringList names = distinctNames();
+    names.removeAll(QStringLiteral("[Comments]"));
+    return names;
+}
 } // namespace lng::cli

@@ -1,6 +1,8 @@
 #include "MessageDatabase.h"
 
 #include "app/TextRules.h"
+#include <unordered_set>
+#include <set>
 
 #include "server/ServerDatabase.h"
 
@@ -220,6 +222,8 @@ QString MessageDatabase::StoredNumber::shown() const
         return QString::number(value, 'g', 17);
     case SQLITE_TEXT:
         return QLatin1Char('\'') + QString::fromUtf8(m_text, m_size).left(40) + QLatin1Char('\'');
+    case SQLITE_NULL:
+        return QStringLiteral("Null");
     default:
         return QStringLiteral("binary data");
     }
@@ -386,14 +390,26 @@ MessageDatabase::StoredNumber MessageDatabase::storedNumber(const sqlite::Statem
 }
 
 bool MessageDatabase::countTranslated(const std::vector<int> &fields, int *messages, std::vector<int> *translated,
-                                      QString *error) const
+                                      QString *error, CountNotes *notes) const
 {
     *messages = 0;
     translated->assign(fields.size(), 0);
+    std::unordered_set<std::int64_t> seen;
+    std::set<std::int64_t> twice;
+    CountNotes found;
     // An empty table has nothing translated, which is no failure here.
-    return forEachRawRecord(
+    const bool read = forEachRawRecord(
         fields,
-        [&](const StoredNumber &, const RawField *raw) {
+        [&](const StoredNumber &stored, const RawField *raw) {
+            const std::optional<std::int64_t> number = wholeNumber(stored.value);
+            if (!number || *number <= 0) {
+                found.odd << stored.shown();
+                return;
+            }
+            if (!seen.insert(*number).second) {
+                twice.insert(*number);
+                return;
+            }
             ++*messages;
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 const RawField &field = raw[i];
@@ -402,6 +418,29 @@ bool MessageDatabase::countTranslated(const std::vector<int> &fields, int *messa
             }
         },
         error, EmptyTable::IsFine);
+    found.heldTwice.assign(twice.begin(), twice.end());
+    if (notes)
+        *notes = std::move(found);
+    return read;
+}
+
+MessageNumbers messageNumbers(const MessageDatabase::Records &records)
+{
+    MessageNumbers numbers;
+    std::set<std::int64_t> twice;
+    for (int r = 0; r < records.size(); ++r) {
+        const std::optional<std::int64_t> number = wholeNumber(records.number(r));
+        if (!number || *number <= 0) {
+            numbers.odd << records.shownNumber(r);
+            continue;
+        }
+        if (!numbers.index.emplace(*number, r).second)
+            twice.insert(*number);
+    }
+    for (std::int64_t number : twice)
+        numbers.index.erase(number);
+    numbers.heldTwice.assign(twice.begin(), twice.end());
+    return numbers;
 }
 
 bool MessageDatabase::readRecord(std::int64_t number, const std::vector<int> &fields,
@@ -560,6 +599,11 @@ bool MessageDatabase::addRecord(std::int64_t number, const FieldValues &values, 
         return false;
     }
     return true;
+}
+
+bool MessageDatabase::keepOthersFromWriting(QString *error)
+{
+    return !m_server || m_server->keepOthersFromWriting(error);
 }
 
 bool MessageDatabase::begin(QString *error)

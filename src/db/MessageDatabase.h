@@ -114,9 +114,16 @@ public:
                           QString *error, EmptyTable emptyTable = EmptyTable::Fails,
                           const RecordVersions::Set *writtenSince = nullptr) const;
 
-    // For each field, how many records hold a text that is not only spaces; `messages` gets
-    // the number of records.
-    bool countTranslated(const std::vector<int> &fields, int *messages, std::vector<int> *translated, QString *error) const;
+    // What a count of the messages found besides the counts.
+    struct CountNotes {
+        std::vector<std::int64_t> heldTwice; // numbers more than one record holds, counted once
+        QStringList odd;                     // stored numbers that name no message, as stored
+    };
+    // For each field, how many messages hold a translation (see isUntranslated); `messages`
+    // gets the number of messages: the records numbered with whole numbers from 1 on, each
+    // number once (its first record counts).
+    bool countTranslated(const std::vector<int> &fields, int *messages, std::vector<int> *translated, QString *error,
+                         CountNotes *notes = nullptr) const;
 
     // Reads the given fields of the record numbered `number`; `found` says whether there is one.
     bool readRecord(std::int64_t number, const std::vector<int> &fields, std::vector<std::optional<QString>> *values,
@@ -143,6 +150,9 @@ public:
     bool addRecord(std::int64_t number, const FieldValues &values, QString *error);
 
     bool begin(QString *error);
+    // Within a transaction: no other program writes the table until it ends, so what this one
+    // read is what it writes over (a file's transaction holds the writer's lock already).
+    bool keepOthersFromWriting(QString *error);
     bool commit(QString *error);
     void rollback();
     bool inTransaction() const;
@@ -195,5 +205,16 @@ private:
 
 // A stored message number as a whole-number key, when it is one that a double holds exactly.
 std::optional<std::int64_t> wholeNumber(double n);
+
+// The messages among records as read: each whole number from 1 on once. A number more than
+// one record holds is in `heldTwice`, and none of its records in `index`, so that nothing
+// writes one of them for the other; a stored number that names no message (Null, NaN, a
+// negative or fractional one) is in `odd`, as stored.
+struct MessageNumbers {
+    std::map<std::int64_t, int> index; // message number -> record
+    std::vector<std::int64_t> heldTwice;
+    QStringList odd;
+};
+MessageNumbers messageNumbers(const MessageDatabase::Records &records);
 
 } // namespace lng

@@ -6,6 +6,7 @@ namespace lng {
 
 void StoredSnapshot::reset(const std::vector<int> &fields)
 {
+    m_heldTwice.clear();
     m_fields.clear();
     for (int field : fields) {
         if (std::find(m_fields.begin(), m_fields.end(), field) == m_fields.end() && m_fields.size() < MaxFields)

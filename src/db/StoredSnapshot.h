@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace lng {
@@ -39,6 +40,11 @@ public:
     RecordVersions &versions() { return m_versions; }
     const RecordVersions &versions() const { return m_versions; }
 
+    // Message numbers more than one record holds: a save writes none of those records, since
+    // it cannot write one without the other.
+    std::set<std::int64_t> &heldTwice() { return m_heldTwice; }
+    const std::set<std::int64_t> &heldTwice() const { return m_heldTwice; }
+
 private:
     struct Entry {
         std::int64_t number;
@@ -49,6 +55,7 @@ private:
     std::vector<int> m_fields;
     std::vector<Entry> m_entries; // by ascending number
     RecordVersions m_versions;
+    std::set<std::int64_t> m_heldTwice;
 };
 
 } // namespace lng

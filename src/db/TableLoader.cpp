@@ -86,6 +86,7 @@ bool loadTable(Workbench &bench)
 
     int highestRow = 0;
     QStringList leftOut;
+    const MessageNumbers numbers = messageNumbers(records);
     for (int i = 0; i < records.size(); ++i) {
         const double n = records.number(i);
         const std::optional<QString> &comments = records.field(i, 0);
@@ -114,6 +115,7 @@ bool loadTable(Workbench &bench)
     // The versions as read: records whose Null texts were just replaced have new ones, which
     // the first save reads back.
     snapshot.versions() = std::move(versions);
+    snapshot.heldTwice().insert(numbers.heldTwice.begin(), numbers.heldTwice.end());
     for (int i = 0; i < records.size(); ++i) {
         const std::optional<std::int64_t> number = wholeNumber(records.number(i));
         if (!number)
@@ -135,6 +137,9 @@ bool loadTable(Workbench &bench)
 
     if (!leftOut.isEmpty())
         bench.information(texts::recordsLeftOut(leftOut));
+    if (!numbers.heldTwice.empty())
+        bench.information(texts::recordsNotUsed(numbers.heldTwice, {}).join(QLatin1Char('\n'))
+                          + QStringLiteral(".\n\nThe table shows the last of each; a save leaves their records as they are."));
     if (!readOnly.isEmpty())
         bench.prompts().message(texts::databaseReadOnly(dbPath, readOnly), Buttons::Ok, Icon::Exclamation, NoTitle);
     return true;

@@ -157,6 +157,14 @@ public:
             return;
         }
         const auto number = static_cast<std::int64_t>(n);
+        if (m_bench.storedSnapshot().heldTwice().count(number)) {
+            const MessageDatabase::FieldValues changes = changedColumns(row, [&](const Column &column) {
+                return m_bench.storedSnapshot().value(number, column.field);
+            });
+            if (!changes.empty())
+                m_shared << QStringLiteral("%1 held by more than one record of the database").arg(number);
+            return;
+        }
         const RowPlan plan = m_snapshot ? m_plan[static_cast<std::size_t>(row)] : RowPlan::AgainstStored;
         if (plan == RowPlan::Unchanged)
             return; // the row shows what the database held: nothing of the user's to write

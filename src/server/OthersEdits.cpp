@@ -50,8 +50,8 @@ bool OthersEdits::gather(Workbench &bench, MessageDatabase &db, QString *error)
         fields,
         [&](const MessageDatabase::StoredNumber &stored, const MessageDatabase::RawField *raw) {
             const std::optional<std::int64_t> number = wholeNumber(stored.value);
-            if (!number || !isTableMessageNumber(static_cast<double>(*number)))
-                return;
+            if (!number || !isTableMessageNumber(static_cast<double>(*number)) || snapshot.heldTwice().count(*number))
+                return; // records sharing a number are never written, so never compared
             const int row = static_cast<int>(*number) - RowOffset;
             if (table.CellNumber(row, PositionColumn) != static_cast<double>(*number))
                 return; // the row holds another message: the save compares it with the stored values

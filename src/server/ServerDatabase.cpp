@@ -366,6 +366,12 @@ bool ServerDatabase::forEachRawRecord(
         const char *text = PQgetvalue(rows.get(), row, 0);
         number.value = std::strtod(text, nullptr);
         number.version = static_cast<std::uint32_t>(std::strtoul(PQgetvalue(rows.get(), row, versionColumn), nullptr, 10));
+        if (PQgetisnull(rows.get(), row, 0)) {
+            // As in a file: a record that no number names is no message anyone can reach.
+            if (error)
+                *error = QStringLiteral("a record of table %1 has no message number").arg(MessageDatabase::TableName);
+            return false;
+        }
         if (const std::optional<std::int64_t> whole = wholeNumber(number.value)) {
             number.m_type = SQLITE_INTEGER;
             number.m_integer = *whole;
@@ -576,6 +582,12 @@ bool ServerDatabase::begin(QString *error)
 {
     m_inTransaction = run(QStringLiteral("BEGIN"), {}, error) != nullptr;
     return m_inTransaction;
+}
+
+bool ServerDatabase::keepOthersFromWriting(QString *error)
+{
+    // Readers go on; other writers wait for this transaction's end.
+    return run(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table()), {}, error) != nullptr;
 }
 
 bool ServerDatabase::commit(QString *error)

@@ -60,6 +60,7 @@ public:
     bool readIgnoredFindings(std::vector<MessageDatabase::IgnoredFinding> *findings, QString *error) const;
     bool addIgnoredFinding(const MessageDatabase::IgnoredFinding &finding, QString *error);
     bool begin(QString *error);
+    bool keepOthersFromWriting(QString *error);
     bool commit(QString *error);
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
