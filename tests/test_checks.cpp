@@ -35,7 +35,12 @@ TEST(TranslationChecks, RealWorldCases)
         {"German", "%2 of %1", "%1 von %2", ""},
         {"German", "Copy %s to %d", "%d nach %s kopieren", "placeholders: printf markers in another order (%d %s, English: %s %d); number them (%1$s) to reorder"},
         {"German", "Copy %1$s to %2$s", "Nach %2$s %1$s kopieren", ""},
-        {"German", "Copy %1$s to %2$s", "Nach %2$s %2$s kopieren", "placeholders: missing %1$s; extra %2$s"},
+        {"German", "Copy %1$s to %2$s", "Nach %2$s %2$s kopieren", "placeholders: missing %1$s"},
+        {"Dutch", "Copy %s to %s", "Kopieer naar %2$s: %1$s", ""},
+        {"Czech", "%s of %d files", "%2$d souborů: %1$s", ""},
+        {"Czech", "%s of %d files", "%2$s souborů: %1$d", "placeholders: missing %d %s; extra %1$d %2$s"},
+        {"Japanese", "%s: %ld bytes", "%1$s: %2$d バイト", "placeholders: missing %ld; extra %2$d"},
+        {"German", "%d or %i", "%i oder %d", ""},
         {"German", "100%% done, %5.2f left", "100%% fertig, %5.2f übrig", ""},
         {"German", "Hello {name}", "Hallo {0}", "placeholders: missing {name}; extra {0}"},
         // accelerators

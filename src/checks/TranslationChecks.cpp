@@ -14,11 +14,18 @@ namespace lng {
 
 namespace {
 
-// Place markers of a text: Tesmora's %1..%99 (order free), printf conversions (order fixed
-// unless positional; %% is a literal) and {0} / {name}.
+// Place markers of a text: Tesmora's %1..%99 (order free), printf conversions and {0} / {name}.
+// printf conversions stand for arguments by position, as C and gettext read them: unnumbered
+// ones take the next position in their order, numbered ones (%2$s) the one they name.
+struct Conversion {
+    QString marker; // as written: "%s", "%2$d"
+    QString type;   // what the argument must be: the length modifier and the conversion ("ld", "s")
+};
 struct Markers {
-    std::multiset<QString> unordered; // %1, %1$s, {0}
-    QStringList ordered;              // %s, %d, ... in their order
+    std::multiset<QString> unordered;      // %1, {0}
+    std::map<int, Conversion> arguments;   // printf conversions by argument position
+    QStringList unnumbered;                // unnumbered printf conversions in their order
+    bool numbered = false;                 // any numbered conversion
 };
 
 Markers markersOf(const QString &text)
@@ -26,19 +33,32 @@ Markers markersOf(const QString &text)
     if (!text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char('{')))
         return {}; // most texts: no regular expression needed
     thread_local const QRegularExpression printf(QStringLiteral(
-        "%(?:%|(\\d+\\$)?[-+ #0]*(?:\\d+|\\*)?(?:\\.(?:\\d+|\\*))?(?:hh|h|ll|l|L|q|j|z|t|I64)?[diouxXeEfFgGaAcsSpn]|[1-9]\\d?)"));
+        "%(?:%|(?:(\\d+)\\$)?[-+ #0']*(?:\\d+|\\*)?(?:\\.(?:\\d+|\\*))?(hh|h|ll|l|L|q|j|z|t|I64)?([diouxXeEfFgGaAcsSpn])|[1-9]\\d?)"));
     thread_local const QRegularExpression brace(QStringLiteral("\\{(?:\\d+|[A-Za-z_][A-Za-z0-9_]*)\\}"));
     Markers markers;
+    int next = 0;
     for (auto it = printf.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QString marker = match.captured(0);
         if (marker == QLatin1String("%%"))
             continue;
-        const QChar last = marker.back();
-        if (!match.captured(1).isEmpty() || last.isDigit())
+        if (match.captured(3).isEmpty()) { // %1 .. %99
             markers.unordered.insert(marker);
-        else
-            markers.ordered << marker;
+            continue;
+        }
+        QString conversion = match.captured(3);
+        if (conversion == QLatin1String("i"))
+            conversion = QStringLiteral("d");
+        const QString type = match.captured(2) + conversion;
+        int position = 0;
+        if (!match.captured(1).isEmpty()) {
+            position = match.captured(1).toInt();
+            markers.numbered = true;
+        } else {
+            position = ++next;
+            markers.unnumbered << marker;
+        }
+        markers.arguments.emplace(position, Conversion {marker, type}); // a position used twice keeps its first use
     }
     for (auto it = brace.globalMatch(text); it.hasNext();)
         markers.unordered.insert(it.next().captured(0));
@@ -61,15 +81,29 @@ std::optional<QString> placeholderFault(const QString &english, const QString &t
     std::set_difference(target.unordered.begin(), target.unordered.end(), source.unordered.begin(), source.unordered.end(),
                         std::inserter(extra, extra.end()));
     QStringList parts;
-    if (source.ordered != target.ordered) {
-        const std::multiset<QString> a(source.ordered.begin(), source.ordered.end());
-        const std::multiset<QString> b(target.ordered.begin(), target.ordered.end());
-        if (a == b) {
+    // The arguments match by position and type, whether numbered or not ("%s %s" and "%2$s %1$s").
+    const auto sameArguments = [](const Markers &a, const Markers &b) {
+        return a.arguments.size() == b.arguments.size()
+               && std::equal(a.arguments.begin(), a.arguments.end(), b.arguments.begin(),
+                             [](const auto &x, const auto &y) { return x.first == y.first && x.second.type == y.second.type; });
+    };
+    if (!sameArguments(source, target)) {
+        const std::multiset<QString> a(source.unnumbered.begin(), source.unnumbered.end());
+        const std::multiset<QString> b(target.unnumbered.begin(), target.unnumbered.end());
+        if (!source.numbered && !target.numbered && a == b) {
             parts << QStringLiteral("printf markers in another order (%1, English: %2); number them (%3) to reorder")
-                         .arg(target.ordered.join(QLatin1Char(' ')), source.ordered.join(QLatin1Char(' ')), QStringLiteral("%1$s"));
+                         .arg(target.unnumbered.join(QLatin1Char(' ')), source.unnumbered.join(QLatin1Char(' ')), QStringLiteral("%1$s"));
         } else {
-            std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(missing, missing.end()));
-            std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::inserter(extra, extra.end()));
+            for (const auto &[position, conversion] : source.arguments) {
+                const auto there = target.arguments.find(position);
+                if (there == target.arguments.end() || there->second.type != conversion.type)
+                    missing.insert(conversion.marker);
+            }
+            for (const auto &[position, conversion] : target.arguments) {
+                const auto there = source.arguments.find(position);
+                if (there == source.arguments.end() || there->second.type != conversion.type)
+                    extra.insert(conversion.marker);
+            }
         }
     }
     if (!missing.empty())
