@@ -330,15 +330,35 @@ TEST(LngTool, CheckReportsFindingsInEachFormatAndFailsOnErrors)
     EXPECT_EQ(findings[0].toObject()["severity"].toString(), "error");
     EXPECT_EQ(findings[0].toObject()["detail"].toString(), "missing %1");
 
-    run = lngtool({"check", "German", "Russian", "--format", "junit", "--folder", folder});
-    QXmlStreamReader xml(run.out);
-    QStringList failures;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("failure"))
-            failures << xml.attributes().value("type").toString() + ": " + xml.attributes().value("message").toString();
-    }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(failures, (QStringList {"error: missing %1", "warning: the same as the English text"}));
+    // JUnit: one suite per language, one case per check; warnings fail a case only with --strict.
+    const auto junit = [&](const QStringList &extra) {
+        const ToolRun report = lngtool(QStringList {"check", "German", "Russian", "--format", "junit", "--folder", folder} + extra);
+        QXmlStreamReader xml(report.out);
+        QStringList cases;
+        QString text;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("testsuite"))
+                text = xml.attributes().value("name").toString() + " " + xml.attributes().value("tests").toString() + "/"
+                       + xml.attributes().value("failures").toString() + ":";
+            else if (xml.isStartElement() && xml.name() == QLatin1String("testcase"))
+                text += " " + xml.attributes().value("name").toString();
+            else if (xml.isStartElement() && xml.name() == QLatin1String("failure"))
+                text += " FAILED [" + xml.readElementText() + "]";
+            else if (xml.isStartElement() && xml.name() == QLatin1String("system-out"))
+                text += " [" + xml.readElementText() + "]";
+            else if (xml.isEndElement() && xml.name() == QLatin1String("testsuite"))
+                cases << text;
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        return cases;
+    };
+    const QStringList plain = junit({"--checks", "placeholders,unchanged"});
+    EXPECT_EQ(plain, (QStringList {"German 2/1: placeholders FAILED [message 101 (error): missing %1] unchanged",
+                                   "Russian 2/0: placeholders unchanged [message 103 (warning): the same as the English text]"}));
+    const QStringList strict = junit({"--checks", "placeholders,unchanged", "--strict"});
+    EXPECT_EQ(strict[1], "Russian 2/1: placeholders unchanged FAILED [message 103 (warning): the same as the English text]");
+    EXPECT_EQ(junit({}).size(), 2);
 
     EXPECT_EQ(lngtool({"check", "German", "--format", "yaml", "--folder", folder}).status, 2);
     EXPECT_EQ(lngtool({"check", "German", "--checks", "spelling", "--folder", folder}).status, 2);

@@ -44,8 +44,10 @@ QString asJson(const std::vector<LanguageFindings> &results)
     return QString::fromUtf8(QJsonDocument(findings).toJson(QJsonDocument::Indented));
 }
 
-// One test suite per language, one failing test case per finding.
-QString asJunit(const std::vector<LanguageFindings> &results)
+// One test suite per language, one test case per check: it fails when the check found an error
+// (any finding with `strict`), with the findings as the failure's text; warnings that do not
+// fail it are its output. A CI server so shows each check of each language, passed or not.
+QString asJunit(const std::vector<LanguageFindings> &results, const QStringList &checks, bool strict)
 {
     QString out;
     QXmlStreamWriter xml(&out);
@@ -54,24 +56,39 @@ QString asJunit(const std::vector<LanguageFindings> &results)
     xml.writeStartElement(QStringLiteral("testsuites"));
     xml.writeAttribute(QStringLiteral("name"), QStringLiteral("lngtool check"));
     for (const LanguageFindings &language : results) {
+        struct Outcome {
+            QStringList failing;
+            QStringList other;
+        };
+        std::vector<Outcome> outcomes(static_cast<std::size_t>(checks.size()));
+        int failed = 0;
+        for (qsizetype c = 0; c < checks.size(); ++c) {
+            Outcome &outcome = outcomes[static_cast<std::size_t>(c)];
+            for (const Finding &f : language.findings) {
+                if (f.check != checks[c])
+                    continue;
+                const QString line = QStringLiteral("message %1 (%2): %3").arg(f.number).arg(severityName(f.severity), f.detail);
+                (f.severity == Severity::Error || strict ? outcome.failing : outcome.other) << line;
+            }
+            failed += !outcome.failing.isEmpty();
+        }
         xml.writeStartElement(QStringLiteral("testsuite"));
         xml.writeAttribute(QStringLiteral("name"), language.language);
-        xml.writeAttribute(QStringLiteral("tests"), QString::number(std::max<std::size_t>(language.findings.size(), 1)));
-        xml.writeAttribute(QStringLiteral("failures"), QString::number(language.findings.size()));
-        if (language.findings.empty()) {
+        xml.writeAttribute(QStringLiteral("tests"), QString::number(checks.size()));
+        xml.writeAttribute(QStringLiteral("failures"), QString::number(failed));
+        for (qsizetype c = 0; c < checks.size(); ++c) {
+            const Outcome &outcome = outcomes[static_cast<std::size_t>(c)];
             xml.writeStartElement(QStringLiteral("testcase"));
             xml.writeAttribute(QStringLiteral("classname"), language.language);
-            xml.writeAttribute(QStringLiteral("name"), QStringLiteral("%1 messages").arg(language.messages));
-            xml.writeEndElement();
-        }
-        for (const Finding &f : language.findings) {
-            xml.writeStartElement(QStringLiteral("testcase"));
-            xml.writeAttribute(QStringLiteral("classname"), language.language);
-            xml.writeAttribute(QStringLiteral("name"), QStringLiteral("message %1 %2").arg(f.number).arg(f.check));
-            xml.writeStartElement(QStringLiteral("failure"));
-            xml.writeAttribute(QStringLiteral("type"), severityName(f.severity));
-            xml.writeAttribute(QStringLiteral("message"), f.detail);
-            xml.writeEndElement();
+            xml.writeAttribute(QStringLiteral("name"), checks[c]);
+            if (!outcome.failing.isEmpty()) {
+                xml.writeStartElement(QStringLiteral("failure"));
+                xml.writeAttribute(QStringLiteral("message"), QStringLiteral("%1 finding(s)").arg(outcome.failing.size()));
+                xml.writeCharacters(outcome.failing.join(QLatin1Char('\n')));
+                xml.writeEndElement();
+            }
+            if (!outcome.other.isEmpty())
+                xml.writeTextElement(QStringLiteral("system-out"), outcome.other.join(QLatin1Char('\n')));
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -119,7 +136,11 @@ int LngTool::check(const QStringList &args)
         error(shownDatabase() + QStringLiteral(": ") + cause);
         return 1;
     }
-    print(format == QLatin1String("json") ? asJson(results) : format == QLatin1String("junit") ? asJunit(results) : asText(results));
+    const bool strict = p.flags.contains(QStringLiteral("--strict"));
+    if (format == QLatin1String("junit"))
+        print(asJunit(results, checks.isEmpty() ? checkIds() : checks, strict));
+    else
+        print(format == QLatin1String("json") ? asJson(results) : asText(results));
     int errors = 0;
     int warnings = 0;
     for (const LanguageFindings &language : results) {
@@ -130,7 +151,6 @@ int LngTool::check(const QStringList &args)
                        .arg(language.messages).toUtf8().constData(),
                    m_err);
     }
-    const bool strict = p.flags.contains(QStringLiteral("--strict"));
     return errors > 0 || (strict && warnings > 0) ? 1 : 0;
 }
 
