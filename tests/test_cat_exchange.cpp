@@ -163,17 +163,21 @@ TEST(CatImport, TheWindowsImportIsOneUndoableEdit)
     CatFile file;
     QString error;
     ASSERT_TRUE(readPo(path, &file, &error)) << error.toStdString();
-    file.entries[1].target = "Editar";
+    file.entries[1].target = "Editar.";
     ASSERT_TRUE(writePo(path, file, &error));
+    f.bench->findings().runAll();
+    EXPECT_EQ(f.bench->findings().summary(), "0 errors, 0 warnings in 1 message");
     importTranslation(*f.bench, path);
-    EXPECT_EQ(f.prompts.last().text, "1 translation updated, 1 unchanged, 0 not applied");
-    EXPECT_EQ(f.table().CellText(2, 5), "Editar");
+    EXPECT_EQ(f.prompts.last().text, "1 translation updated, 1 unchanged, 0 not applied\nChanged: message 102.");
+    EXPECT_EQ(f.table().CellText(2, 5), "Editar.");
+    EXPECT_EQ(f.bench->findings().summary(), "0 errors, 1 warning in 2 messages") << "the import re-checks what it changed";
     EXPECT_TRUE(f.state.IsModified);
     EXPECT_EQ(readField(f.dbPath(), 102, 12), std::nullopt) << "nothing saved";
     EXPECT_EQ(f.bench->history().stack().undoText(), "import of Tesmora-es.po");
     f.bench->history().undo();
     EXPECT_EQ(f.table().CellText(2, 5), "");
     EXPECT_FALSE(f.state.IsModified);
+    EXPECT_EQ(f.bench->findings().summary(), "0 errors, 0 warnings in 1 message") << "and so does its undo";
 }
 
 // One rule decides what is untranslated: nothing but white space and format characters.

@@ -175,6 +175,12 @@ void importTranslation(Workbench &bench, const QString &path)
         return true;
     });
     QString text = plan.summary();
+    if (!plan.updates.empty()) {
+        QStringList changed;
+        for (std::size_t i = 0; i < plan.updates.size() && i < 11; ++i)
+            changed << QString::number(plan.updates[i].number);
+        text += QStringLiteral("\nChanged: message %1.").arg(texts::firstFew(changed));
+    }
     const QStringList details = plan.details();
     if (!details.isEmpty())
         text += QStringLiteral("\n\n") + details.mid(0, 20).join(QLatin1Char('\n')) + (details.size() > 20 ? QStringLiteral("\n...") : QString());

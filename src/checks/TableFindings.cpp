@@ -19,6 +19,8 @@ TableFindings::TableFindings(Workbench &bench, QObject *parent)
         if (m_hasRun && (col == EditedColumn || col == EnglishColumn || col == PositionColumn))
             recheckRow(row);
     });
+    // Changes of many cells at once (an import, an undo or redo, a restore) re-check their rows.
+    connect(&bench.history(), &TableHistory::rowsChanged, this, &TableFindings::recheckRows);
 }
 
 TableFindings::~TableFindings() = default;
@@ -64,13 +66,16 @@ void TableFindings::runAll()
     m_groups.clear();
     m_englishOf.clear();
     m_messages = 0;
+    m_translated.assign(TableRows, false);
     std::vector<CheckedText> texts;
     std::map<std::int64_t, int> rowOf;
     for (int row = 1; row <= TableRows; ++row) {
         CheckedText text = textOf(row);
         if (text.number <= 0)
             continue;
-        m_messages += !isUntranslated(text.translation);
+        const bool translated = !isUntranslated(text.translation);
+        m_translated[static_cast<std::size_t>(row - 1)] = translated;
+        m_messages += translated;
         checkRow(row, m_findings);
         m_groups[text.english].push_back(row);
         m_englishOf[row] = text.english;
@@ -115,6 +120,29 @@ void TableFindings::recheckRow(int row)
 {
     if (!m_hasRun)
         return;
+    recheckQuietly(row);
+    sort();
+    emit changed();
+}
+
+void TableFindings::recheckRows(const std::vector<int> &rows)
+{
+    if (!m_hasRun || rows.empty())
+        return;
+    for (int row : rows)
+        recheckQuietly(row);
+    sort();
+    emit changed();
+}
+
+void TableFindings::recheckQuietly(int row)
+{
+    if (row >= 1 && row <= static_cast<int>(m_translated.size())) {
+        const CheckedText text = textOf(row);
+        const bool translated = text.number > 0 && !isUntranslated(text.translation);
+        m_messages += static_cast<int>(translated) - static_cast<int>(m_translated[static_cast<std::size_t>(row - 1)]);
+        m_translated[static_cast<std::size_t>(row - 1)] = translated;
+    }
     std::erase_if(m_findings, [row](const RowFinding &f) { return f.row == row && f.finding.check != QLatin1String("inconsistent"); });
     checkRow(row, m_findings);
     // The row may have moved from one English text's group to another.
@@ -130,8 +158,6 @@ void TableFindings::recheckRow(int row)
         m_englishOf[row] = now.english;
         recheckGroup(now.english);
     }
-    sort();
-    emit changed();
 }
 
 void TableFindings::clear()
@@ -171,9 +197,9 @@ QString TableFindings::summary() const
     const QLocale english(QLocale::English);
     const auto errors = std::count_if(m_findings.begin(), m_findings.end(), [](const RowFinding &f) { return f.finding.severity == Severity::Error; });
     const auto warnings = static_cast<qsizetype>(m_findings.size()) - errors;
-    return QStringLiteral("%1 error%2, %3 warning%4 in %5 messages")
+    return QStringLiteral("%1 error%2, %3 warning%4 in %5 message%6")
         .arg(english.toString(errors), errors == 1 ? QString() : QStringLiteral("s"), english.toString(warnings),
-             warnings == 1 ? QString() : QStringLiteral("s"), english.toString(m_messages));
+             warnings == 1 ? QString() : QStringLiteral("s"), english.toString(m_messages), m_messages == 1 ? QString() : QStringLiteral("s"));
 }
 
 bool TableFindings::ignore(const RowFinding &finding, QString *error)

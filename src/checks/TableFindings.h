@@ -31,6 +31,8 @@ public:
 
     void runAll();
     void recheckRow(int row);
+    // Re-checks many rows at once (an import, an undo), telling the change once.
+    void recheckRows(const std::vector<int> &rows);
     bool hasRun() const { return m_hasRun; }
     void clear();
 
@@ -51,6 +53,7 @@ private:
     bool isIgnored(const Finding &finding, const QString &english) const;
     void checkRow(int row, std::vector<RowFinding> &into) const;
     void recheckGroup(const QString &english);
+    void recheckQuietly(int row);
     void sort();
 
     Workbench &m_bench;
@@ -60,6 +63,7 @@ private:
     std::map<int, QString> m_englishOf;           // row -> the English text it was grouped by
     IgnoredFindings m_ignored;
     int m_messages = 0;
+    std::vector<bool> m_translated; // by row - 1: what m_messages counted
     bool m_hasRun = false;
 };
 

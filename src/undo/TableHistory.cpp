@@ -1,5 +1,7 @@
 #include "TableHistory.h"
 
+#include <algorithm>
+
 #include "app/SharedState.h"
 
 #include <QUndoCommand>
@@ -219,12 +221,18 @@ void TableHistory::keepWithinBytes()
     m_bytes = total;
 }
 
-void TableHistory::notify(const std::vector<Change> &changes) const
+void TableHistory::notify(const std::vector<Change> &changes)
 {
-    if (!m_observer)
-        return;
-    for (const Change &change : changes)
-        m_observer(change.row, change.col);
+    std::vector<int> rows;
+    rows.reserve(changes.size());
+    for (const Change &change : changes) {
+        if (m_observer)
+            m_observer(change.row, change.col);
+        rows.push_back(change.row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    emit rowsChanged(rows);
 }
 
 QString TableHistory::messageOf(int row) const

@@ -54,6 +54,8 @@ public:
 signals:
     // Many cells changed at once: an undo, a redo, or a recorded change of the program's.
     void manyCellsChanged();
+    // The rows a step, a recorded change, an undo or a redo changed, once each, ascending.
+    void rowsChanged(const std::vector<int> &rows);
 
 public:
     void markSaved();   // after a save that stored everything
@@ -77,7 +79,7 @@ private:
     void push(const QString &label, std::vector<Change> changes);
     void keepWithinBytes();
     std::size_t m_bytes = 0; // held by the steps on the stack, roughly
-    void notify(const std::vector<Change> &changes) const;
+    void notify(const std::vector<Change> &changes);
     QString messageOf(int row) const;
 
     Sheet &m_table;
