@@ -345,6 +345,10 @@ TEST(CatImport, PoCharsetsPluralsAndLines)
     const QByteArray eucHeader = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=EUC-JP\\n\"\n\n";
     EXPECT_EQ(read(eucHeader + "msgctxt \"101\"\nmsgid \"File\"\nmsgstr \"A\"\n\nmsgctxt \"103\"\nmsgid \"View\"\nmsgstr \"\xa4\xff\"\n"),
               "error: line 10: invalid multibyte sequence");
+    // A file on which GNU gettext's own reader ends its process (msgfmt too): refused, never a crash.
+    EXPECT_EQ(read("msgid \"\"\nmsgstr \"Language: es\\nContent-Type: text/plain; charset=CP1255\\n#, fuzzy\n\"\n\nmsgctxt \"101\"\n"
+                   "msgid \"File\"\nmsgstr \"Archivo \xa4\xe9\xff\x80\"\n"),
+              "error: the file is damaged: the PO library stopped on it (msgfmt -c shows where)");
     EXPECT_EQ(read("msgctxt \"103\"\nmsgid \"View\"\nmsgid_plural \"Views\"\nmsgstr[0] \"Vista\"\nmsgstr[1] \"Vistas\"\n"),
               "0 translations updated, 0 unchanged, 1 not applied (see list) | message 103 (line 1): plural forms are not supported");
     EXPECT_EQ(read("# a comment\nmsgctxt \"101\"\nmsgid \"File\"\nmsgstr \"Archivo\"\n\nmsgid \"View\"\nmsgstr \"Vista\"\n"),

@@ -116,6 +116,22 @@ MainForm::MainForm(Workbench &bench, QWidget *parent)
     }
 }
 
+MainForm::~MainForm()
+{
+    // The workbench outlives the window: nothing of it may call into the window once its own
+    // members start to go, before QObject's destructor would cut the connections.
+    m_bench.dispatcher().setBeforeCommand({});
+    m_bench.dispatcher().setAfterCommand({});
+    m_bench.setStatusReporter({});
+    m_bench.setYield({});
+    m_bench.removeLoadObserver(m_loadObserver);
+    for (const QObject *sender : std::initializer_list<const QObject *> {&m_bench.table(), &m_bench.history().stack(), &m_bench.progress(),
+                                                                         &m_bench.findings(), qApp})
+        disconnect(sender, nullptr, this, nullptr);
+    m_table->sheetModel()->setRowMarker({});
+    disconnect(&m_bench.findings(), nullptr, m_table->sheetModel(), nullptr);
+}
+
 void MainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -328,7 +344,7 @@ void MainForm::createStatusBar()
     m_databaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
     m_databaseLabel->hide();
     statusBar()->addPermanentWidget(m_databaseLabel);
-    m_bench.addLoadObserver([this] {
+    m_loadObserver = m_bench.addLoadObserver([this] {
         const std::optional<QString> server = serverPointer(m_bench.databasePath());
         m_databaseLabel->setText(server ? tr("Server: %1").arg(shownServer(*server)) : QString());
         m_databaseLabel->setVisible(server.has_value());

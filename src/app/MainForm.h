@@ -21,6 +21,7 @@ class MainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainForm(Workbench &bench, QWidget *parent = nullptr);
+    ~MainForm() override;
 
     Workbench &workbench() { return m_bench; }
     SheetView *F1Book1() const { return m_table; }
@@ -71,6 +72,7 @@ private:
     QLabel *m_lockLabel = nullptr;
     QLabel *m_databaseLabel = nullptr; // the server the table was loaded from, if any
     bool m_columnsFitted = false;
+    int m_loadObserver = 0;
     bool m_closingByUser = false; // File > Close or its shortcut is running
     bool m_closeAnswered = false; // the session's end asked the question already
 };

@@ -121,7 +121,8 @@ bool Workbench::LoadTable()
     }
     m_progress.recount();
     if (loaded) {
-        for (const auto &observer : m_loadObservers)
+        const auto observers = m_loadObservers; // one may remove itself meanwhile
+        for (const auto &[id, observer] : observers)
             observer();
     }
     return loaded;

@@ -81,8 +81,16 @@ public:
     // The question when the user closes the window; answers whether the window may close.
     bool closePrompt(bool startedByUser);
 
-    // Called after every load that ran to its end.
-    void addLoadObserver(std::function<void()> observer) { m_loadObservers.push_back(std::move(observer)); }
+    // Called after every load that ran to its end, until removed by the number this answers.
+    int addLoadObserver(std::function<void()> observer)
+    {
+        m_loadObservers.emplace_back(++m_lastObserver, std::move(observer));
+        return m_lastObserver;
+    }
+    void removeLoadObserver(int id)
+    {
+        std::erase_if(m_loadObservers, [id](const auto &entry) { return entry.first == id; });
+    }
 
     // Lets pending window events run once.
     void yield() const { if (m_yield) m_yield(); }
@@ -126,7 +134,8 @@ private:
     StoredSnapshot m_snapshot;
     std::function<void()> m_yield;
     std::function<void(int)> m_saveRowObserver;
-    std::vector<std::function<void()>> m_loadObservers;
+    std::vector<std::pair<int, std::function<void()>>> m_loadObservers;
+    int m_lastObserver = 0;
 };
 
 } // namespace lng

@@ -1,6 +1,7 @@
 #include "CatFile.h"
 
 #include "CharsetDecoder.h"
+#include "PoLibrary.h"
 #include "app/TextRules.h"
 
 #include <QDateTime>
@@ -10,10 +11,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <gettext-po.h>
-
 #include <charconv>
-#include <csetjmp>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -345,46 +343,6 @@ bool readXliff(const QString &path, CatFile *file, QString *error)
 // --- PO --------------------------------------------------------------------------------------
 
 namespace {
-// The first problem the PO library reports, with its line. A fatal one must not return to
-// the library: it jumps back to where the reading started.
-struct PoProblems {
-    QString first;
-    bool fatal = false;
-    std::jmp_buf *escape = nullptr;
-};
-thread_local PoProblems *t_problems = nullptr;
-
-void poError(int severity, po_message_t, const char *, size_t lineno, size_t, int, const char *text)
-{
-    if (severity == PO_SEVERITY_WARNING || !t_problems)
-        return;
-    if (t_problems->first.isEmpty()) {
-        const QString cause = shownText(QString::fromUtf8(text).trimmed(), 200);
-        t_problems->first = lineno != static_cast<size_t>(-1) ? QStringLiteral("line %1: %2").arg(lineno).arg(cause) : cause;
-    }
-    if (severity == PO_SEVERITY_FATAL_ERROR) {
-        t_problems->fatal = true;
-        std::longjmp(*t_problems->escape, 1);
-    }
-}
-
-void poError2(int severity, po_message_t m1, const char *f1, size_t l1, size_t c1, int mp1, const char *t1, po_message_t, const char *,
-              size_t, size_t, int, const char *)
-{
-    poError(severity, m1, f1, l1, c1, mp1, t1);
-}
-
-const po_xerror_handler kHandler {poError, poError2};
-
-struct PoFileFree {
-    void operator()(po_file_t file) const { po_file_free(file); }
-};
-using PoFile = std::unique_ptr<std::remove_pointer_t<po_file_t>, PoFileFree>;
-struct PoIteratorFree {
-    void operator()(po_message_iterator_t it) const { po_message_iterator_free(it); }
-};
-using PoIterator = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, PoIteratorFree>;
-
 // The first line of every entry of a PO text, in file order (the header and entries set
 // aside included): its comments, msgctxt and msgid.
 std::vector<int> poEntryLines(const QByteArray &content)
@@ -489,28 +447,11 @@ bool readPo(const QString &path, CatFile *file, QString *error)
     *file = {};
     if (!checkSize(path, error))
         return false;
-    PoProblems problems;
-    std::jmp_buf escape;
-    problems.escape = &escape;
-    t_problems = &problems;
-    po_file_t raw = nullptr;
-    if (setjmp(escape) == 0)
-        raw = po_file_read(QFile::encodeName(path).constData(), &kHandler);
-    t_problems = nullptr;
-    PoFile po(problems.fatal ? nullptr : raw);
-    if (!problems.first.isEmpty() || !po)
-        return fail(error, problems.first.isEmpty() ? QStringLiteral("the file cannot be read") : problems.first);
-    QByteArray charset = "UTF-8";
-    if (const char *header = po_file_domain_header(po.get(), nullptr)) {
-        if (char *language = po_header_field(header, "Language")) {
-            file->targetLanguage = QString::fromUtf8(language).trimmed().replace(QLatin1Char('_'), QLatin1Char('-'));
-            free(language);
-        }
-        if (char *contentType = po_header_field(header, "Content-Type")) {
-            charset = poHeaderCharset(contentType);
-            free(contentType);
-        }
-    }
+    PoFileBytes po;
+    if (!readPoBytes(path, &po, error))
+        return false;
+    file->targetLanguage = QString::fromUtf8(po.language).trimmed().replace(QLatin1Char('_'), QLatin1Char('-'));
+    const QByteArray charset = poHeaderCharset(po.contentType.isNull() ? nullptr : po.contentType.constData());
     CharsetDecoder decoder(charset);
     if (!decoder.isValid())
         return fail(error, QStringLiteral("the character set \"%1\" the file names is not known").arg(shownText(QString::fromLatin1(charset))));
@@ -522,37 +463,28 @@ bool readPo(const QString &path, CatFile *file, QString *error)
         const QByteArray content = text.open(QIODevice::ReadOnly) ? text.readAll() : QByteArray();
         entryLines = poEntryLines(content);
     }
-    std::size_t index = 0;
-    PoIterator it(po_message_iterator(po.get(), nullptr));
-    while (po_message_t message = po_next_message(it.get())) {
+    for (std::size_t index = 0; index < po.messages.size(); ++index) {
+        const PoMessageBytes &message = po.messages[index];
         const int line = index < entryLines.size() ? entryLines[index] : 0;
-        ++index;
-        const char *msgid = po_message_msgid(message);
-        if (po_message_is_obsolete(message) || (msgid && !*msgid && !po_message_msgctxt(message)))
+        if (message.obsolete || (message.msgid.isEmpty() && !message.hasContext))
             continue; // the header, and entries the tools set aside
         CatEntry entry;
         entry.line = line;
-        const auto decoded = [&](const char *bytes, QString *text) {
-            return decoder.decode(bytes ? bytes : "", text)
+        const auto decoded = [&](const QByteArray &bytes, QString *text) {
+            return decoder.decode(bytes.constData(), text)
                    || fail(error, QStringLiteral("line %1: the text is not valid %2").arg(line).arg(QString::fromLatin1(charset)));
         };
-        po_filepos_t position = po_message_filepos(message, 0);
         // The number is the msgctxt; tools that drop it keep it as the reference ("#: 101").
-        const char *context = po_message_msgctxt(message);
-        if (!context && position)
-            context = po_filepos_file(position);
         QString number;
-        if (!decoded(context, &number))
+        if (!decoded(message.hasContext ? message.context : message.reference, &number))
             return false;
         if (!numberFrom(number, &entry.number))
             return fail(error, QStringLiteral("line %1: \"%2\" is not a message number (msgctxt)").arg(line).arg(shownText(number)));
-        QString msgstr;
-        if (!decoded(msgid, &entry.english) || !decoded(po_message_msgstr(message), &entry.target)
-            || !decoded(po_message_extracted_comments(message), &entry.comment))
+        if (!decoded(message.msgid, &entry.english) || !decoded(message.msgstr, &entry.target) || !decoded(message.comments, &entry.comment))
             return false;
         entry.comment = entry.comment.trimmed();
-        entry.fuzzy = po_message_is_fuzzy(message);
-        if (po_message_msgid_plural(message))
+        entry.fuzzy = message.fuzzy;
+        if (message.plural)
             entry.unusable = QStringLiteral("plural forms are not supported");
         file->entries.push_back(std::move(entry));
     }
