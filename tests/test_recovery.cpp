@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTest>
 
 #include <fcntl.h>
@@ -318,4 +319,55 @@ TEST(Recovery, ANormalCloseLeavesNoJournal)
     EXPECT_TRUE(f.bench->closePrompt(true));
     EXPECT_TRUE(f.prompts.shown.empty());
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A second window cannot save while the first holds the database; once the first is gone
+// (killed), the second takes the lock over at its next save or look, journals its unsaved
+// edits from then on, and saves.
+TEST(Recovery, ASecondWindowTakesOverWhenTheFirstIsGone)
+{
+    BenchFixture f;
+    f.state.IsPasswordGiven = true;
+    createDatabase(f.dbPath(), messages(3));
+    const QString journal = f.dbPath() + "-unsaved";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t first = ::fork();
+    if (first == 0) { // the first window: holds the lock until it is killed
+        QLockFile lock(journal + ".lock");
+        lock.setStaleLockTime(0);
+        const char held = lock.tryLock(0) ? 'y' : 'n';
+        (void)!::write(ready[1], &held, 1);
+        for (;;)
+            ::pause();
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(held, 'y');
+
+    ASSERT_TRUE(f.bench->LoadTable());
+    ASSERT_EQ(f.prompts.texts().size(), 1);
+    EXPECT_TRUE(f.prompts.texts().front().contains("is already open for editing in another window")) << f.prompts.texts().front().toStdString();
+    f.prompts.clear();
+    f.table().userSetText(1, 5, "uno");
+    EXPECT_TRUE(f.bench->SaveTable());
+    EXPECT_TRUE(f.prompts.last().text.contains("another window has it open for editing"));
+    EXPECT_FALSE(f.bench->recovery().retakeLock()) << "the first window is still there";
+
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    f.prompts.clear();
+    ASSERT_TRUE(f.bench->recovery().retakeLock());
+    f.bench->recovery().journal()->flush();
+    const std::vector<JournalRecord> records = RecoveryJournal::read(journal);
+    ASSERT_EQ(records.size(), 1u) << "the unsaved edit is journaled from now on";
+    EXPECT_EQ(records[0].text, "uno");
+    f.table().userSetText(2, 5, "dos");
+    EXPECT_FALSE(f.bench->SaveTable());
+    EXPECT_TRUE(f.prompts.shown.empty()) << f.prompts.texts().join('|').toStdString();
+    EXPECT_EQ(readField(f.dbPath(), 101, 2), QString("uno"));
+    EXPECT_EQ(readField(f.dbPath(), 102, 2), QString("dos"));
+    EXPECT_FALSE(QFileInfo::exists(journal)) << "the save emptied the journal";
 }

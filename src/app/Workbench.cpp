@@ -130,7 +130,7 @@ bool Workbench::LoadTable()
 
 bool Workbench::SaveTable()
 {
-    if (IsLoaded && !m_recovery->editingElsewhere().isEmpty()) {
+    if (IsLoaded && !m_recovery->editingElsewhere().isEmpty() && !m_recovery->retakeLock()) {
         critical(texts::cannotSaveToDatabase(databasePath(), QStringLiteral("another window has it open for editing")));
         return true;
     }

@@ -22,6 +22,9 @@ RecoverySession::RecoverySession(Workbench &bench)
     , m_fileFactory([] { return std::make_unique<PosixJournalFile>(); })
 {
     bench.history().setCellObserver([this](int row, int col) { cellChanged(row, col); });
+    // While another window holds the database, this one looks now and then whether it is gone.
+    m_retry.setInterval(RetrySeconds * 1000);
+    connect(&m_retry, &QTimer::timeout, this, &RecoverySession::retakeLock);
 }
 
 RecoverySession::~RecoverySession()
@@ -34,33 +37,89 @@ QString RecoverySession::journalPath() const
     return m_bench.databasePath() + QStringLiteral("-unsaved");
 }
 
+bool RecoverySession::takeLock(bool tellWhenHeld)
+{
+    if (m_lock)
+        return true;
+    auto lock = std::make_unique<QLockFile>(journalPath() + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0); // a lock is stale only when its process is gone
+    if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError)
+            return false; // a folder that cannot be written: no journal, and the load said why
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        lock->getLockInfo(&pid, &host, &application);
+        // The lock of a program that is gone, which a read-only folder keeps from being
+        // cleared: nobody edits, and nothing can be saved here anyway.
+        if (host == QSysInfo::machineHostName() && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            return false;
+        m_elsewhere = QStringLiteral("The database %1 is already open for editing in another window (process %2 on %3). "
+                                     "You can read it here; this window cannot save.")
+                          .arg(m_bench.databasePath()).arg(pid).arg(host);
+        if (tellWhenHeld)
+            m_bench.information(m_elsewhere);
+        if (!m_retry.isActive())
+            m_retry.start();
+        return false;
+    }
+    m_lock = std::move(lock);
+    m_elsewhere.clear();
+    m_retry.stop();
+    return true;
+}
+
+bool RecoverySession::retakeLock()
+{
+    if (m_lock || m_elsewhere.isEmpty() || !m_bench.IsLoaded)
+        return m_lock != nullptr;
+    if (!takeLock(false))
+        return false;
+    // The other window is gone: what its journal kept is offered, as after a crash, and this
+    // window's unsaved edits are journaled from now on.
+    startJournal();
+    journalUnsavedEdits();
+    m_bench.status(QStringLiteral("The other window that had %1 open is gone: this window can save now.").arg(m_bench.databasePath()));
+    return true;
+}
+
+void RecoverySession::journalUnsavedEdits()
+{
+    if (!m_journal)
+        return;
+    const SharedState &state = m_bench.state();
+    const Sheet &table = m_bench.table();
+    std::vector<int> columns {EditedColumn};
+    if (state.IsUnlocked)
+        columns = {CommentsColumn, EnglishColumn, SecondColumn, EditedColumn};
+    for (int row = 1; row <= TableRows; ++row) {
+        if (table.CellTypeAt(row, PositionColumn) != CellType::Number)
+            continue;
+        const std::optional<std::int64_t> number = wholeNumber(table.CellNumber(row, PositionColumn));
+        if (!number || *number <= 0)
+            continue;
+        for (int col : columns) {
+            const std::optional<QString> *stored = m_bench.storedSnapshot().value(*number, fieldOf(col));
+            if (!stored || stored->value_or(QString()) != table.CellText(row, col))
+                cellChanged(row, col);
+        }
+    }
+}
+
+int RecoverySession::fieldOf(int col) const
+{
+    const SharedState &state = m_bench.state();
+    return col == CommentsColumn ? 1 : col == EnglishColumn ? 2 : col == SecondColumn ? state.SecondLanguageField : state.EditedLanguageField;
+}
+
 void RecoverySession::afterLoad()
 {
-    if (!m_lock) {
-        auto lock = std::make_unique<QLockFile>(journalPath() + QStringLiteral(".lock"));
-        lock->setStaleLockTime(0); // a lock is stale only when its process is gone
-        if (!lock->tryLock(0)) {
-            if (lock->error() != QLockFile::LockFailedError)
-                return; // a folder that cannot be written: no journal, and the load said why
-            qint64 pid = 0;
-            QString host;
-            QString application;
-            lock->getLockInfo(&pid, &host, &application);
-            // The lock of a program that is gone, which a read-only folder keeps from being
-            // cleared: nobody edits, and nothing can be saved here anyway.
-            if (host == QSysInfo::machineHostName() && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-                return;
-            m_elsewhere = QStringLiteral("The database %1 is already open for editing in another window (process %2 on %3). "
-                                         "You can read it here; this window cannot save.")
-                              .arg(m_bench.databasePath()).arg(pid).arg(host);
-            m_bench.information(m_elsewhere);
-            return;
-        }
-        m_lock = std::move(lock);
-        m_elsewhere.clear();
-    }
-    if (!m_lock)
-        return;
+    if (takeLock(true))
+        startJournal();
+}
+
+void RecoverySession::startJournal()
+{
     std::vector<JournalRecord> records = RecoveryJournal::read(journalPath());
     std::vector<JournalRecord> heldBack;
     if (m_journal) {
@@ -204,8 +263,7 @@ void RecoverySession::cellChanged(int row, int col)
     const std::optional<std::int64_t> number = wholeNumber(table.CellNumber(row, PositionColumn));
     if (!number || *number <= 0)
         return;
-    const SharedState &state = m_bench.state();
-    const int field = col == CommentsColumn ? 1 : col == EnglishColumn ? 2 : col == SecondColumn ? state.SecondLanguageField : state.EditedLanguageField;
+    const int field = fieldOf(col);
     JournalRecord record;
     record.number = *number;
     record.field = field;

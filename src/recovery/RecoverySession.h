@@ -4,6 +4,7 @@
 
 #include <QLockFile>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -24,8 +25,15 @@ public:
     ~RecoverySession() override;
 
     QString journalPath() const;
+    // How often a window that another one keeps from saving looks whether that one is gone.
+    static constexpr int RetrySeconds = 60;
+
     // After a load: takes the lock, offers what a journal holds, starts journaling.
     void afterLoad();
+    // When another window held the database: takes the lock over if that window is gone (its
+    // journal is offered, this window's unsaved edits journaled). Answers whether this window
+    // holds the lock now.
+    bool retakeLock();
     // After a save that committed: `fields` were written, everything when `everything`.
     void afterSave(bool everything, const std::set<int> &fields);
     // The edits are given up (No at a close or save-first question).
@@ -37,6 +45,10 @@ public:
     void setFileFactory(std::function<std::unique_ptr<JournalFile>()> factory) { m_fileFactory = std::move(factory); }
 
 private:
+    bool takeLock(bool tellWhenHeld);
+    void startJournal();
+    void journalUnsavedEdits();
+    int fieldOf(int col) const;
     void cellChanged(int row, int col);
     // Offers to restore the records the table can show; the others go to `heldBack`, which
     // the user may give up. Answers whether the restorable ones were restored.
@@ -48,6 +60,7 @@ private:
     std::function<std::unique_ptr<JournalFile>()> m_fileFactory;
     QString m_elsewhere;
     bool m_restoring = false;
+    QTimer m_retry;
 };
 
 } // namespace lng
