@@ -194,7 +194,7 @@ TEST(EditingLoop, CtrlEnterGoesToTheNextUntranslatedMessageAndF3FindsAgain)
     EXPECT_EQ(f.bench.table().CellText(1, 5), "Datei");
     EXPECT_EQ(f.view().currentIndex().row(), 1);
     EXPECT_EQ(f.form->findChild<QLabel *>("ProgressLabel")->text(), "English: 1 of 3 messages translated (33.3 %)");
-    EXPECT_EQ(f.form->findChild<QLabel *>("UnsavedLabel")->text(), "1 unsaved change(s)");
+    EXPECT_EQ(f.form->findChild<QLabel *>("UnsavedLabel")->text(), "1 unsaved change");
     EXPECT_EQ(f.form->findChild<QLabel *>("LockLabel")->text(), "Locked");
 
     FindOptions options;

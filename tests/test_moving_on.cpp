@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "settings/SettingsFile.h"
 
 #include "tools/FindEngine.h"
 #include "tools/MovingOn.h"
@@ -68,11 +69,32 @@ TEST(Progress, ASaveShowsTheStoredTextsAndSaysWhatItDid)
     f.table().userSetText(2, 5, "Edit it");
     EXPECT_FALSE(f.bench->SaveTable());
     EXPECT_EQ(f.table().CellText(1, 5), "Open 'this' file");
-    EXPECT_TRUE(QRegularExpression("^Saved 2 change\\(s\\) at \\d\\d:\\d\\d; 1 text\\(s\\) now show what was stored")
+    EXPECT_TRUE(QRegularExpression("^Saved 2 changes at \\d\\d:\\d\\d; 1 text\\(s\\) now show what was stored")
                     .match(f.bench->lastStatus())
                     .hasMatch())
         << f.bench->lastStatus().toStdString();
     EXPECT_FALSE(f.state.IsModified);
+}
+
+// The save counts the texts the user changed; Null fields it stores as empty texts (the table
+// showed them empty all along) are said apart. The unsaved count before it says the same.
+TEST(Progress, ASaveCountsTheUsersChangesNotTheNullsItFills)
+{
+    BenchFixture f;
+    ASSERT_TRUE(SettingsFile::write(f.bench->settingsPath(), {3, 12, "French", "Spanish"}, nullptr));
+    f.loadWith({{101, {{2, "File"}}}, {102, {{2, "Edit"}}}, {103, {{2, "View"}}}});
+    f.table().userSetText(1, 5, "Archivo");
+    f.table().userSetText(2, 5, "Editar");
+    f.table().userSetText(2, 5, "Edición");
+    f.table().userSetText(3, 5, "Ver");
+    f.bench->history().undo();
+    EXPECT_EQ(f.bench->history().unsavedCells(), 2) << "two texts differ from the stored ones, over three steps";
+    EXPECT_FALSE(f.bench->SaveTable());
+    EXPECT_TRUE(QRegularExpression("^Saved 2 changes at \\d\\d:\\d\\d; 1 empty field stored as empty text$")
+                    .match(f.bench->lastStatus())
+                    .hasMatch())
+        << f.bench->lastStatus().toStdString();
+    EXPECT_EQ(f.bench->history().unsavedCells(), 0);
 }
 
 // Each filter hides the rows it leaves out with the sheet's own flags, so Search passes over

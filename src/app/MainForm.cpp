@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QLocale>
 #include <QMenuBar>
 #include <QScopedValueRollback>
 #include <QSessionManager>
@@ -358,10 +359,12 @@ void MainForm::showWorkState()
     const SharedState &state = m_bench.state();
     setWindowModified(state.IsModified);
     m_progressLabel->setText(m_bench.IsLoaded ? m_bench.progress().summary(state.EditedLanguageName) : QString());
-    const QUndoStack &stack = m_bench.history().stack();
-    const int steps = stack.cleanIndex() >= 0 ? std::abs(stack.index() - stack.cleanIndex()) : stack.index();
+    // The texts a save would write, counted as the save counts them.
+    const int cells = state.IsModified ? m_bench.history().unsavedCells() : 0;
     m_unsavedLabel->setText(!state.IsModified ? tr("No unsaved changes")
-                                              : steps > 0 ? tr("%n unsaved change(s)", nullptr, steps) : tr("Unsaved changes"));
+                            : cells == 1      ? tr("1 unsaved change")
+                            : cells > 1       ? tr("%1 unsaved changes").arg(QLocale(QLocale::English).toString(cells))
+                                              : tr("Unsaved changes"));
     m_lockLabel->setText(state.IsUnlocked ? tr("Unlocked") : tr("Locked"));
     if (m_filterPane)
         m_filterPane->showCurrent();

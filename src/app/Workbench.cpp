@@ -146,7 +146,13 @@ bool Workbench::SaveTable()
         m_history.markSaved();
     if (!nothingSaved) {
         m_progress.recount(); // cleaning may have emptied a text
-        QString note = QStringLiteral("Saved %1 change(s) at %2").arg(lastSaveWrites).arg(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+        QString note = QStringLiteral("Saved %1 change%2 at %3")
+                           .arg(lastSaveWrites)
+                           .arg(lastSaveWrites == 1 ? QString() : QStringLiteral("s"), QTime::currentTime().toString(QStringLiteral("HH:mm")));
+        if (lastSaveNullsMadeEmpty > 0)
+            note += QStringLiteral("; %1 empty field%2 stored as empty text%2")
+                        .arg(lastSaveNullsMadeEmpty)
+                        .arg(lastSaveNullsMadeEmpty == 1 ? QString() : QStringLiteral("s"));
         if (lastSaveCleaned > 0)
             note += QStringLiteral("; %1 text(s) now show what was stored (quotes, spaces and line breaks cleaned)").arg(lastSaveCleaned);
         if (lastSaveTakenIn > 0)

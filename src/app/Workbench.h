@@ -111,6 +111,7 @@ public:
     int lastSaveWrites = 0;
     int lastSaveCleaned = 0;
     int lastSaveTakenIn = 0; // texts others saved on the server, taken into the table
+    int lastSaveNullsMadeEmpty = 0; // Null fields the save stored as empty texts, not counted as changes
 
     // Shorthands for reporting.
     void critical(const QString &text, const Caption &caption = NoTitle);

@@ -309,6 +309,15 @@ public:
         return shown;
     }
     int writes() const { return static_cast<int>(m_written.size()); }
+    // Of the writes, how many only stored an empty text where the field was Null (what the
+    // table showed stays as it was); to be asked before the snapshot records the save.
+    int nullsMadeEmpty(const StoredSnapshot &snapshot) const
+    {
+        return static_cast<int>(std::count_if(m_written.begin(), m_written.end(), [&](const Written &written) {
+            const std::optional<QString> *before = snapshot.value(written.number, written.field);
+            return before && !before->has_value() && written.text.isEmpty();
+        }));
+    }
 
 private:
 
@@ -592,10 +601,11 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
         bench.critical(texts::cannotSaveToDatabase(dbPath, error));
         return true;
     }
+    bench.lastSaveNullsMadeEmpty = writer.nullsMadeEmpty(bench.storedSnapshot());
     writer.recordIn(bench.storedSnapshot());
     others.afterSave(bench);
     bench.lastSaveTakenIn = static_cast<int>(others.theirsOnly());
-    bench.lastSaveWrites = writer.writes();
+    bench.lastSaveWrites = writer.writes() - bench.lastSaveNullsMadeEmpty;
     const std::vector<std::pair<int, int>> cleaned = writer.showStoredTexts();
     bench.history().cellsStoredAs(cleaned);
     bench.lastSaveCleaned = static_cast<int>(cleaned.size());

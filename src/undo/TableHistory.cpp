@@ -1,6 +1,7 @@
 #include "TableHistory.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/SharedState.h"
 
@@ -233,6 +234,30 @@ void TableHistory::notify(const std::vector<Change> &changes)
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     emit rowsChanged(rows);
+}
+
+int TableHistory::unsavedCells() const
+{
+    if (m_stack.isClean())
+        return 0;
+    const int index = m_stack.index();
+    const int clean = m_stack.cleanIndex() >= 0 ? m_stack.cleanIndex() : 0;
+    // What each cell the steps between here and there touched held at the clean point.
+    std::map<std::pair<int, int>, const CellState *> atClean;
+    if (clean <= index) {
+        for (int i = clean; i < index; ++i) {
+            for (const Change &change : static_cast<const Step *>(m_stack.command(i))->changes())
+                atClean.emplace(std::make_pair(change.row, change.col), &change.before); // the first one counts
+        }
+    } else {
+        for (int i = index; i < clean; ++i) {
+            for (const Change &change : static_cast<const Step *>(m_stack.command(i))->changes())
+                atClean[{change.row, change.col}] = &change.after; // the last one counts
+        }
+    }
+    return static_cast<int>(std::count_if(atClean.begin(), atClean.end(), [&](const auto &cell) {
+        return !(CellState::of(m_table, cell.first.first, cell.first.second) == *cell.second);
+    }));
 }
 
 QString TableHistory::messageOf(int row) const

@@ -59,6 +59,9 @@ signals:
 
 public:
     void markSaved();   // after a save that stored everything
+    // How many cells differ from what they held at the last load or save, as far as the steps
+    // reach back (what a save will count as changed); 0 when the table is at that point.
+    int unsavedCells() const;
     // A save showed in these cells (row, column) what it stored there (the texts cleaned): the
     // steps next to the present that wrote each cell write that from now on, so undo and redo
     // come back to what was stored and not to the text before the cleaning.
