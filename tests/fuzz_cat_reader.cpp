@@ -6,6 +6,7 @@
 // long. Every file must come back read, or refused with a cause.
 //
 //   cat_fuzz [--seconds N] [--runs N] [--seed N] [--save-crash FILE]
+#include "FuzzHarness.h"
 #include "cat/CatFile.h"
 
 #include <QByteArray>
@@ -24,10 +25,6 @@
 using namespace lng;
 
 namespace {
-
-std::atomic<long long> g_progress {0};
-QByteArray g_current;
-QString g_crashFile;
 
 struct Seed {
     QByteArray bytes;
@@ -82,63 +79,20 @@ std::vector<Seed> seeds(const QString &folder)
 
 QByteArray mutate(QByteArray data, std::mt19937_64 &random)
 {
-    static const char *const pieces[] = {"<", ">", "&", "&#13;", "&#0;", "&amp;", "\"", "\\", "\\\"", "\n", "\r", "\0",
+    static const char *const pieces[] = {"<", ">", "&", "&#13;", "&#0;", "&amp;", "\"", "\\", "\\\"", "\n", "\r", "",
                                          "<g>", "</g>", "<ph>", "</target>", "<target state=\"new\">", "<alt-trans>",
                                          "<trans-unit id=\"101\">", "</trans-unit>", "<!DOCTYPE x>", "msgid \"", "msgstr \"",
                                          "msgctxt \"", "#, fuzzy\n", "#~ ", "msgid_plural \"", "msgstr[1] \"", "\xC3", "\xFF"};
-    const auto pick = [&](qsizetype n) { return n <= 0 ? 0 : static_cast<qsizetype>(random() % static_cast<std::uint64_t>(n)); };
     const int edits = 1 + static_cast<int>(random() % 8);
     for (int e = 0; e < edits && !data.isEmpty(); ++e) {
-        const qsizetype at = pick(data.size());
-        switch (random() % 6) {
-        case 0:
-            data[at] = static_cast<char>(data[at] ^ (1 << (random() % 8)));
-            break;
-        case 1: {
+        if (random() % 3 == 0) { // markup and quoting where they do not belong ("" stands for a NUL byte)
             const char *piece = pieces[random() % (sizeof pieces / sizeof *pieces)];
-            data.insert(at, piece[0] ? QByteArray(piece) : QByteArray(1, '\0'));
-            break;
-        }
-        case 2:
-            data.truncate(at);
-            break;
-        case 3:
-            data.remove(at, pick(256) + 1);
-            break;
-        case 4:
-            data.insert(at, data.mid(at, pick(256) + 1));
-            break;
-        default:
-            for (qsizetype i = at; i < data.size() && i < at + 16; ++i)
-                data[i] = static_cast<char>(random());
-            break;
+            data.insert(fuzz::below(random, data.size()), piece[0] ? QByteArray(piece) : QByteArray(1, '\0'));
+        } else {
+            fuzz::editBytes(data, random);
         }
     }
     return data;
-}
-
-void watchdog(int limitSeconds)
-{
-    long long seen = -1;
-    auto since = std::chrono::steady_clock::now();
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const long long now = g_progress.load();
-        if (now < 0)
-            return;
-        if (now != seen) {
-            seen = now;
-            since = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(limitSeconds)) {
-            std::fprintf(stderr, "cat_fuzz: input %lld has run for more than %d s: the reader hangs\n", now, limitSeconds);
-            if (!g_crashFile.isEmpty()) {
-                QFile out(g_crashFile);
-                if (out.open(QIODevice::WriteOnly))
-                    out.write(g_current);
-            }
-            std::abort();
-        }
-    }
 }
 
 } // namespace
@@ -158,7 +112,7 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--seed"))
             seed = args[i + 1].toULongLong();
         else if (args[i] == QLatin1String("--save-crash"))
-            g_crashFile = args[i + 1];
+            fuzz::crashFile = args[i + 1];
     }
     QTemporaryDir dir;
     const std::vector<Seed> inputs = seeds(dir.path());
@@ -177,7 +131,7 @@ int main(int argc, char **argv)
         }
     }
 
-    std::thread dog(watchdog, 10);
+    std::thread dog(fuzz::watchdog, "cat_fuzz", 10);
     std::mt19937_64 random(seed);
     QElapsedTimer clock;
     clock.start();
@@ -187,12 +141,12 @@ int main(int argc, char **argv)
     const QString po = dir.filePath(QStringLiteral("input.po"));
     while ((runs < 0 || done < runs) && clock.elapsed() < seconds * 1000) {
         const Seed &base = inputs[random() % inputs.size()];
-        g_current = mutate(base.bytes, random);
+        fuzz::current = mutate(base.bytes, random);
         const QString &path = base.format == CatFormat::Xliff ? xliff : po;
         {
             QFile out(path);
             out.open(QIODevice::WriteOnly);
-            out.write(g_current);
+            out.write(fuzz::current);
         }
         CatFile file;
         QString error;
@@ -206,9 +160,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cat_fuzz: a refusal of %lld characters: causes quote short\n", static_cast<long long>(error.size()));
             return 1;
         }
-        g_progress = ++done;
+        fuzz::progress = ++done;
     }
-    g_progress = -1;
+    fuzz::progress = -1;
     dog.join();
     std::printf("cat_fuzz: %lld damaged XLIFF and PO files read in %.1f s (%lld still readable), no crash, no hang\n", done,
                 clock.elapsed() / 1000.0, accepted);

@@ -6,6 +6,7 @@
 //   xls_fuzz [--seconds N] [--runs N] [--seed N] [--save-crash FILE] SEED_FILE...
 #include "exchange/BiffReader.h"
 #include "exchange/XlsFile.h"
+#include "FuzzHarness.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -27,10 +28,6 @@ using namespace lng;
 
 namespace {
 
-std::atomic<long long> g_progress {0};
-QByteArray g_current; // the input under test, kept for a hang report
-QString g_crashFile;
-
 QByteArray exportedWorkbook()
 {
     Sheet sheet(2);
@@ -48,65 +45,27 @@ QByteArray exportedWorkbook()
 
 QByteArray mutate(QByteArray data, std::mt19937_64 &random)
 {
-    const auto pick = [&](qsizetype n) { return n <= 0 ? 0 : static_cast<qsizetype>(random() % static_cast<std::uint64_t>(n)); };
     const int edits = 1 + static_cast<int>(random() % 8);
     for (int e = 0; e < edits && !data.isEmpty(); ++e) {
-        const qsizetype at = pick(data.size());
+        const qsizetype at = fuzz::below(random, data.size());
         switch (random() % 7) {
-        case 0: // one bit
-            data[at] = static_cast<char>(data[at] ^ (1 << (random() % 8)));
-            break;
-        case 1: { // a value that lengths and counts trip over
+        case 0: { // a value that lengths and counts trip over
             static const unsigned char interesting[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
             data[at] = static_cast<char>(interesting[random() % sizeof interesting]);
             break;
         }
-        case 2: // a 16-bit length set large
+        case 1: // a 16-bit length set large
             if (at + 1 < data.size()) {
                 data[at] = static_cast<char>(0xFF);
                 data[at + 1] = static_cast<char>(random() % 0x30);
             }
             break;
-        case 3: // cut
-            data.truncate(at);
-            break;
-        case 4: // a run removed
-            data.remove(at, pick(256) + 1);
-            break;
-        case 5: // a run repeated
-            data.insert(at, data.mid(at, pick(256) + 1));
-            break;
-        default: // random bytes
-            for (qsizetype i = at; i < data.size() && i < at + 16; ++i)
-                data[i] = static_cast<char>(random());
+        default:
+            fuzz::editBytes(data, random);
             break;
         }
     }
     return data;
-}
-
-void watchdog(int limitSeconds)
-{
-    long long seen = -1;
-    auto since = std::chrono::steady_clock::now();
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const long long now = g_progress.load();
-        if (now < 0)
-            return;
-        if (now != seen) {
-            seen = now;
-            since = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(limitSeconds)) {
-            std::fprintf(stderr, "xls_fuzz: input %lld has run for more than %d s: the reader hangs\n", now, limitSeconds);
-            if (!g_crashFile.isEmpty()) {
-                QFile out(g_crashFile);
-                if (out.open(QIODevice::WriteOnly))
-                    out.write(g_current);
-            }
-            std::abort();
-        }
-    }
 }
 
 } // namespace
@@ -130,7 +89,7 @@ int main(int argc, char **argv)
         else if (arg == QLatin1String("--seed") && i + 1 < args.size())
             seed = args[++i].toULongLong();
         else if (arg == QLatin1String("--save-crash") && i + 1 < args.size())
-            g_crashFile = args[++i];
+            fuzz::crashFile = args[++i];
         else {
             QFile file(arg);
             if (!file.open(QIODevice::ReadOnly)) {
@@ -160,7 +119,7 @@ int main(int argc, char **argv)
         }
     }
 
-    std::thread dog(watchdog, 10);
+    std::thread dog(fuzz::watchdog, "xls_fuzz", 10);
     std::mt19937_64 random(seed);
     QElapsedTimer clock;
     clock.start();
@@ -171,17 +130,17 @@ int main(int argc, char **argv)
     while ((runs < 0 || done < runs) && clock.elapsed() < seconds * 1000) {
         const bool whole = !seeds.empty() && random() % 3 != 0;
         const QByteArray &base = whole ? seeds[random() % seeds.size()] : streams[random() % streams.size()];
-        g_current = mutate(base, random);
-        const bool read = whole ? readWorkbookCells(g_current, &cells, &error) : readBiffCells(g_current, &cells, &error);
+        fuzz::current = mutate(base, random);
+        const bool read = whole ? readWorkbookCells(fuzz::current, &cells, &error) : readBiffCells(fuzz::current, &cells, &error);
         accepted += read;
         if (!read && error.isEmpty()) {
             std::fprintf(stderr, "xls_fuzz: a refused file came back without a cause\n");
             return 1;
         }
         error.clear();
-        g_progress = ++done;
+        fuzz::progress = ++done;
     }
-    g_progress = -1;
+    fuzz::progress = -1;
     dog.join();
     std::printf("xls_fuzz: %lld damaged workbooks read in %.1f s (%lld still readable), no crash, no hang\n", done,
                 clock.elapsed() / 1000.0, accepted);
