@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Prompts.h"
-#include "app/SharedState.h"
+#include "core/Prompts.h"
+#include "core/SharedState.h"
 #include "app/Workbench.h"
 
 #include <QTemporaryDir>

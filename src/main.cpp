@@ -1,7 +1,7 @@
 #include "app/MainForm.h"
 #include "app/QtPrompts.h"
-#include "app/SharedState.h"
-#include "app/Texts.h"
+#include "core/SharedState.h"
+#include "core/Texts.h"
 #include "app/Workbench.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 #include "cat/CatExchange.h"
 #include "settings/SettingsFile.h"
 

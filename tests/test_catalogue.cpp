@@ -1,9 +1,9 @@
 #include "Fixtures.h"
 
-#include "app/CommandDispatcher.h"
-#include "app/Geometry.h"
-#include "app/SharedState.h"
-#include "app/ToolTable.h"
+#include "core/CommandDispatcher.h"
+#include "core/Geometry.h"
+#include "core/SharedState.h"
+#include "core/ToolTable.h"
 
 #include <gtest/gtest.h>
 

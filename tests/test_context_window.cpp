@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "app/Geometry.h"
+#include "core/Geometry.h"
 #include "app/MainForm.h"
 #include "context/ContextWindow.h"
 #include "grid/SheetView.h"

@@ -1,11 +1,11 @@
 #include "Fixtures.h"
 #include "WindowHelpers.h"
 
-#include "app/Geometry.h"
+#include "core/Geometry.h"
 #include "app/MainForm.h"
 #include "app/QtPrompts.h"
-#include "app/Texts.h"
-#include "app/ToolTable.h"
+#include "core/Texts.h"
+#include "core/ToolTable.h"
 #include "grid/SheetView.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "app/Texts.h"
+#include "core/Texts.h"
 #include "exchange/BuildCommand.h"
 #include "exchange/MessageFileBuilder.h"
 #include "settings/SettingsFile.h"

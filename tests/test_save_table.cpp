@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "app/Texts.h"
+#include "core/Texts.h"
 #include "db/MessageDatabase.h"
 #include "db/TableSaver.h"
 #include "settings/SettingsFile.h"

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "app/Geometry.h"
+#include "core/Geometry.h"
 #include "app/MainForm.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsFile.h"

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "app/Texts.h"
+#include "core/Texts.h"
 
 #include <gtest/gtest.h>
 

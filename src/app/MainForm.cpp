@@ -1,9 +1,9 @@
 #include "MainForm.h"
 
-#include "Geometry.h"
+#include "core/Geometry.h"
 #include "MenuBar.h"
-#include "Texts.h"
-#include "ToolTable.h"
+#include "core/Texts.h"
+#include "core/ToolTable.h"
 #include "grid/SheetView.h"
 #include "settings/SettingsChoice.h"
 #include "settings/SettingsDialog.h"

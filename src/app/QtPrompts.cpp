@@ -1,6 +1,6 @@
 #include "QtPrompts.h"
 
-#include "Texts.h"
+#include "core/Texts.h"
 
 #include <QApplication>
 #include <QClipboard>

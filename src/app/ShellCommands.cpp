@@ -1,6 +1,6 @@
 #include "ShellCommands.h"
 
-#include "Texts.h"
+#include "core/Texts.h"
 #include "Workbench.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Workbench.h"
 
 #include "ShellCommands.h"
-#include "Texts.h"
+#include "core/Texts.h"
 #include "db/MessageDatabase.h"
 #include "db/TableLoader.h"
 #include "db/TableSaver.h"

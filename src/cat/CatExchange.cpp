@@ -1,8 +1,8 @@
 #include "CatExchange.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 
-#include "app/Texts.h"
+#include "core/Texts.h"
 #include "app/Workbench.h"
 #include "db/TableSaver.h"
 

@@ -2,7 +2,7 @@
 
 #include "CharsetDecoder.h"
 #include "PoLibrary.h"
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "PoLibrary.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QFile>
 

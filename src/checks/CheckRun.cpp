@@ -1,6 +1,6 @@
 #include "CheckRun.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 
 #include "IgnoredFindings.h"
 #include "db/MessageDatabase.h"

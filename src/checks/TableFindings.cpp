@@ -1,6 +1,6 @@
 #include "TableFindings.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 
 #include "app/Workbench.h"
 #include "db/MessageDatabase.h"

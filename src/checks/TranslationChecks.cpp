@@ -1,6 +1,6 @@
 #include "TranslationChecks.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 
 #include "exchange/CodePage.h"
 

@@ -2,8 +2,8 @@
 #include "LngTool.h"
 #include "ToolArguments.h"
 
-#include "app/Texts.h"
-#include "app/TextRules.h"
+#include "core/Texts.h"
+#include "core/TextRules.h"
 #include "app/Workbench.h"
 #include "cat/CatExchange.h"
 #include "db/MessageDatabase.h"

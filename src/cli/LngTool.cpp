@@ -1,9 +1,9 @@
 #include "LngTool.h"
 
-#include "app/Texts.h"
+#include "core/Texts.h"
 #include "ToolArguments.h"
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "app/Workbench.h"
 #include "context/ContextCommand.h"
 #include "context/SourceScan.h"
@@ -340,7 +340,7 @@ int LngTool::exportWorkbook(const QStringList &args)
             ++leftOut;
             continue;
         }
-        const int row = static_cast<int>(n) - RowOffset + 1;
+        const int row = rowOfMessage(static_cast<std::int64_t>(n)) + 1; // under the headings
         const QString text = records.field(r, 0).value_or(QString());
         sheet.SetCellNumber(row, 1, n);
         sheet.SetCellText(row, 2, text);
@@ -445,8 +445,9 @@ int LngTool::context(const QStringList &args)
     for (int r = 0; r < records.size(); ++r) {
         const double n = records.number(r);
         if (n >= FirstMessageNumber && n <= LastMessageNumber) {
-            table.SetCellNumber(static_cast<int>(n) - RowOffset, PositionColumn, n);
-            table.SetCellText(static_cast<int>(n) - RowOffset, EditedColumn, records.field(r, 0).value_or(QString()));
+            const int row = rowOfMessage(static_cast<std::int64_t>(n));
+            table.SetCellNumber(row, PositionColumn, n);
+            table.SetCellText(row, EditedColumn, records.field(r, 0).value_or(QString()));
         }
     }
     table.SetRowLimit(TableRows);

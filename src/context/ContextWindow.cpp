@@ -2,8 +2,8 @@
 
 #include "ContextCommand.h"
 #include "SourceScan.h"
-#include "app/Geometry.h"
-#include "app/Texts.h"
+#include "core/Geometry.h"
+#include "core/Texts.h"
 #include "app/Workbench.h"
 #include "grid/SheetView.h"
 

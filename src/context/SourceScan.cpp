@@ -1,6 +1,6 @@
 #include "SourceScan.h"
 
-#include "app/Workbench.h"
+#include "core/TableLayout.h"
 #include "grid/Sheet.h"
 
 #include <QFile>

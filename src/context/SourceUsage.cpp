@@ -1,7 +1,7 @@
 #include "SourceUsage.h"
 
 #include "SourceScan.h"
-#include "app/Workbench.h"
+#include "core/TableLayout.h"
 #include "grid/Sheet.h"
 
 #include <QCoreApplication>

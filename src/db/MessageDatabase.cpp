@@ -1,6 +1,6 @@
 #include "MessageDatabase.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 #include <unordered_set>
 #include <set>
 

@@ -1,7 +1,7 @@
 #include "TableLoader.h"
 
 #include "MessageDatabase.h"
-#include "app/Texts.h"
+#include "core/Texts.h"
 #include "app/Workbench.h"
 #include "settings/SettingsFile.h"
 
@@ -97,7 +97,7 @@ bool loadTable(Workbench &bench)
             leftOut << records.shownNumber(i);
             continue;
         }
-        const int row = static_cast<int>(n) - RowOffset;
+        const int row = rowOfMessage(static_cast<std::int64_t>(n));
         table.SetCellNumber(row, PositionColumn, n);
         if (english)
             table.SetCellText(row, EnglishColumn, *english);

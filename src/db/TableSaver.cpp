@@ -2,8 +2,8 @@
 
 #include "MessageDatabase.h"
 #include "server/OthersEdits.h"
-#include "app/TextRules.h"
-#include "app/Texts.h"
+#include "core/TextRules.h"
+#include "core/Texts.h"
 #include "app/Workbench.h"
 
 #include <algorithm>

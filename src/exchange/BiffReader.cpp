@@ -59,8 +59,11 @@ public:
         if (m_at + 4 > m_stream.size())
             throw Failure(QStringLiteral("the workbook is truncated: record %1 is cut off").arg(m_number + 1));
         Record record;
-        record.type = qFromLittleEndian<std::uint16_t>(m_stream.constData() + m_at);
-        record.length = qFromLittleEndian<std::uint16_t>(m_stream.constData() + m_at + 2);
+        const auto word = [this](qsizetype at) {
+            return static_cast<std::uint16_t>(static_cast<std::uint8_t>(m_stream[at]) | static_cast<std::uint8_t>(m_stream[at + 1]) << 8);
+        };
+        record.type = word(m_at);
+        record.length = word(m_at + 2);
         record.offset = m_at + 4;
         record.number = ++m_number;
         if (record.offset + record.length > m_stream.size())

@@ -1,7 +1,7 @@
 #include "BuildCommand.h"
 
 #include "MessageFileBuilder.h"
-#include "app/Texts.h"
+#include "core/Texts.h"
 #include "app/Workbench.h"
 
 namespace lng {

@@ -1,6 +1,6 @@
 #include "ExchangeCommands.h"
 
-#include "app/Texts.h"
+#include "core/Texts.h"
 #include "app/Workbench.h"
 #include "exchange/XlsFile.h"
 

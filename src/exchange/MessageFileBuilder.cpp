@@ -1,7 +1,7 @@
 #include "MessageFileBuilder.h"
 
 #include "CodePage.h"
-#include "app/Texts.h"
+#include "core/Texts.h"
 #include "db/MessageDatabase.h"
 
 #include <QSaveFile>

@@ -2,7 +2,7 @@
 #include "XlsFile.h"
 
 #include "Gsf.h"
-#include "app/Texts.h"
+#include "core/Texts.h"
 
 #include <QFile>
 #include <QtEndian>

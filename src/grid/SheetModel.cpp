@@ -1,6 +1,6 @@
 #include "SheetModel.h"
 
-#include "app/Geometry.h"
+#include "core/Geometry.h"
 
 #include <QApplication>
 #include <QColor>

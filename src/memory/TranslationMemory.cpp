@@ -1,7 +1,7 @@
 #include "TranslationMemory.h"
 
 #include "FuzzyMatch.h"
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 #include "app/Workbench.h"
 #include "grid/Sheet.h"
 

@@ -52,7 +52,7 @@ bool OthersEdits::gather(Workbench &bench, MessageDatabase &db, QString *error)
             const std::optional<std::int64_t> number = wholeNumber(stored.value);
             if (!number || !isTableMessageNumber(static_cast<double>(*number)) || snapshot.heldTwice().count(*number))
                 return; // records sharing a number are never written, so never compared
-            const int row = static_cast<int>(*number) - RowOffset;
+            const int row = rowOfMessage(*number);
             if (table.CellNumber(row, PositionColumn) != static_cast<double>(*number))
                 return; // the row holds another message: the save compares it with the stored values
             const StoredSnapshot::Values *loadedValues = snapshot.values(*number);

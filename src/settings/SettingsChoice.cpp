@@ -1,7 +1,7 @@
 #include "SettingsChoice.h"
 
 #include "SettingsFile.h"
-#include "app/Texts.h"
+#include "core/Texts.h"
 #include "app/Workbench.h"
 
 #include <algorithm>

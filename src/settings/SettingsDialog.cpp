@@ -1,7 +1,7 @@
 #include "SettingsDialog.h"
 
 #include "SettingsChoice.h"
-#include "app/Geometry.h"
+#include "core/Geometry.h"
 #include "app/Workbench.h"
 
 #include <QLabel>

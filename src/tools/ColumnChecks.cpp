@@ -1,6 +1,6 @@
 #include "ColumnChecks.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 #include "app/Workbench.h"
 
 namespace lng {

@@ -1,8 +1,8 @@
 #include "FindDlg.h"
 
 #include "FindEngine.h"
-#include "app/Geometry.h"
-#include "app/Texts.h"
+#include "core/Geometry.h"
+#include "core/Texts.h"
 #include "app/Workbench.h"
 
 #include <QApplication>

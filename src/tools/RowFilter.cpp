@@ -1,6 +1,6 @@
 #include "RowFilter.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 #include "app/Workbench.h"
 
 #include <QStringMatcher>

@@ -1,7 +1,7 @@
 #include "TranslationProgress.h"
 
-#include "app/TextRules.h"
-#include "app/Workbench.h"
+#include "core/TextRules.h"
+#include "core/TableLayout.h"
 #include "grid/Sheet.h"
 
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 
 #include <QUndoCommand>
 

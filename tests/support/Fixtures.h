@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakePrompts.h"
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "app/Workbench.h"
 
 #include <QString>
