@@ -18,7 +18,7 @@ TEST(SheetModel, PassesTheModelTesterThroughLoadsAndLimitChanges)
 {
     Sheet sheet(5);
     SheetModel model(sheet);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.rowCount(), 9999);
     EXPECT_EQ(model.columnCount(), 5);
     sheet.SetCellNumber(1, 1, 101);

@@ -1,5 +1,7 @@
 #include "LngTool.h"
 
+#include "core/Version.h"
+
 #include "core/Texts.h"
 #include "ToolArguments.h"
 
@@ -27,7 +29,7 @@ namespace lng {
 using namespace cli;
 
 namespace {
-const QString kVersion = QStringLiteral("lngtool 1.4.0");
+const QString kVersion = QStringLiteral("lngtool ") + QLatin1String(ProgramVersion);
 
 const std::map<QString, QString> kHelp {
     {QString(), QStringLiteral(
