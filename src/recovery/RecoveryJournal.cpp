@@ -34,9 +34,11 @@ std::uint32_t crc32(const QByteArray &bytes)
 
 QByteArray escape(const QString &text)
 {
+    QByteArray utf8 = text.toUtf8();
+    if (std::none_of(utf8.cbegin(), utf8.cend(), [](char ch) { return ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r'; }))
+        return utf8; // most texts: nothing to escape
     QByteArray out;
-    const QByteArray utf8 = text.toUtf8();
-    out.reserve(utf8.size());
+    out.reserve(utf8.size() + 8);
     for (char ch : utf8) {
         switch (ch) {
         case '\\': out += "\\\\"; break;
@@ -68,10 +70,17 @@ QString unescape(const QByteArray &bytes)
 QByteArray RecoveryJournal::encode(const JournalRecord &r)
 {
     // number, field, time, base (N for none, T and the text), text
-    const QByteArray payload = QByteArray::number(r.number) + '\t' + QByteArray::number(r.field) + '\t' + QByteArray::number(r.time)
-                               + '\t' + (r.base ? "T" + escape(*r.base) : QByteArray("N")) + '\t' + escape(r.text);
-    return "R\t" + QByteArray::number(payload.size()) + '\t' + QByteArray::number(crc32(payload), 16).rightJustified(8, '0') + '\t'
-           + payload + '\n';
+    const QByteArray base = r.base ? escape(*r.base) : QByteArray();
+    const QByteArray text = escape(r.text);
+    QByteArray payload;
+    payload.reserve(48 + base.size() + text.size());
+    payload.append(QByteArray::number(r.number)).append('\t').append(QByteArray::number(r.field)).append('\t');
+    payload.append(QByteArray::number(r.time)).append('\t').append(r.base ? 'T' : 'N').append(base).append('\t').append(text);
+    QByteArray record;
+    record.reserve(payload.size() + 24);
+    record.append("R\t").append(QByteArray::number(payload.size())).append('\t');
+    record.append(QByteArray::number(crc32(payload), 16).rightJustified(8, '0')).append('\t').append(payload).append('\n');
+    return record;
 }
 
 std::vector<JournalRecord> RecoveryJournal::read(const QString &path)
@@ -136,14 +145,18 @@ RecoveryJournal::~RecoveryJournal()
 void RecoveryJournal::add(const JournalRecord &record)
 {
     const QByteArray bytes = encode(record);
+    bool first = false;
     {
         std::lock_guard lock(m_mutex);
-        if (m_pending.isEmpty())
+        first = m_pending.isEmpty();
+        if (first)
             m_firstPending = std::chrono::steady_clock::now();
         m_pending += bytes;
         ++m_queued;
     }
-    m_wake.notify_one();
+    // Only the first edit of a batch wakes the writer; it waits out the batch's window by itself.
+    if (first)
+        m_wake.notify_one();
 }
 
 void RecoveryJournal::run()
