@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -185,17 +186,9 @@ bool isUnfinishedState(QStringView state)
 
 QString xliffText(const QString &text)
 {
-    const auto fits = [](const QString &t) {
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            char32_t ch = t[i].unicode();
-            if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate())
-                ch = QChar::surrogateToUcs4(t[i], t[i + 1]), ++i;
-            if (!isXmlCharacter(ch))
-                return false;
-        }
-        return true;
-    };
-    if (fits(text))
+    // Nearly every text holds only characters from U+0020 to U+D7FF, tabs and line breaks.
+    const auto plain = [](char16_t u) { return (u >= 0x20 && u < 0xD800) || u == u'\t' || u == u'\n' || u == u'\r'; };
+    if (std::all_of(text.utf16(), text.utf16() + text.size(), plain))
         return text;
     QString written;
     written.reserve(text.size());
