@@ -1,7 +1,7 @@
 #include "MainForm.h"
 
-#include "core/Geometry.h"
 #include "MenuBar.h"
+#include "core/Geometry.h"
 #include "core/Texts.h"
 #include "core/ToolTable.h"
 #include "grid/SheetView.h"
@@ -20,16 +20,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScopedValueRollback>
-#include <QSessionManager>
-#include <QStatusBar>
-#include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSessionManager>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 

@@ -1,15 +1,14 @@
 #include "CatExchange.h"
 
 #include "core/TextRules.h"
-
 #include "core/Texts.h"
 #include "app/Workbench.h"
 #include "db/TableSaver.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
-#include <QLocale>
 
 namespace lng {
 

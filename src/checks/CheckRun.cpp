@@ -1,8 +1,7 @@
 #include "CheckRun.h"
 
-#include "core/TextRules.h"
-
 #include "IgnoredFindings.h"
+#include "core/TextRules.h"
 #include "db/MessageDatabase.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "TableFindings.h"
 
 #include "core/TextRules.h"
-
 #include "app/Workbench.h"
 #include "db/MessageDatabase.h"
 

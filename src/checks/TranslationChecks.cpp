@@ -1,7 +1,6 @@
 #include "TranslationChecks.h"
 
 #include "core/TextRules.h"
-
 #include "exchange/CodePage.h"
 
 #include <QRegularExpression>

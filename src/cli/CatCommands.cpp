@@ -1,7 +1,7 @@
 // lngtool export --format xliff|po and lngtool import: files for translators' tools.
 #include "LngTool.h"
-#include "ToolArguments.h"
 
+#include "ToolArguments.h"
 #include "core/Texts.h"
 #include "core/TextRules.h"
 #include "app/Workbench.h"

@@ -1,10 +1,8 @@
 #include "LngTool.h"
 
-#include "core/Version.h"
-
-#include "core/Texts.h"
 #include "ToolArguments.h"
-
+#include "core/Version.h"
+#include "core/Texts.h"
 #include "core/SharedState.h"
 #include "app/Workbench.h"
 #include "context/ContextCommand.h"

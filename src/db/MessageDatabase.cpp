@@ -1,9 +1,6 @@
 #include "MessageDatabase.h"
 
 #include "core/TextRules.h"
-#include <unordered_set>
-#include <set>
-
 #include "server/ServerDatabase.h"
 
 #include <QDir>
@@ -18,6 +15,8 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <set>
+#include <unordered_set>
 
 namespace lng {
 

@@ -1,11 +1,10 @@
 #include "RecoveryJournal.h"
 
-#include <algorithm>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 

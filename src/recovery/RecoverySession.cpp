@@ -12,7 +12,6 @@
 #include <signal.h>
 
 #include <cerrno>
-
 #include <map>
 
 namespace lng {

@@ -1,9 +1,8 @@
 #include "ServerDatabase.h"
 
-#include <QRegularExpression>
-
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -11,9 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
-#include <limits>
 
 namespace lng {
 

@@ -1,12 +1,11 @@
 #include "TableHistory.h"
 
-#include <algorithm>
-#include <map>
-
 #include "core/SharedState.h"
 
 #include <QUndoCommand>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace lng {
