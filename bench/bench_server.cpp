@@ -1,7 +1,7 @@
 // The message table on the PostgreSQL test server (bench/server_bench.sh starts one).
 #include "BenchData.h"
 #include "BenchSupport.h"
-#include "server/Migration.h"
+#include "db/Migration.h"
 #include "settings/SettingsFile.h"
 
 #include <QCoreApplication>

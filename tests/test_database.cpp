@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include "db/MessageDatabase.h"
+#include "db/Sqlite.h"
 
 #include <QFile>
 

@@ -2,6 +2,7 @@
 
 #include "core/Texts.h"
 #include "db/MessageDatabase.h"
+#include "db/Sqlite.h"
 #include "db/TableSaver.h"
 #include "settings/SettingsFile.h"
 

@@ -1,10 +1,12 @@
 #include "Fixtures.h"
+#include "TestServer.h"
 
 #include "checks/IgnoredFindings.h"
 #include "db/MessageDatabase.h"
 #include "exchange/MessageFileBuilder.h"
-#include "server/Migration.h"
-#include "server/ServerDatabase.h"
+#include "db/Migration.h"
+#include "db/ServerAddress.h"
+#include "server/ServerStore.h"
 #include "settings/SettingsFile.h"
 
 #include <QElapsedTimer>
@@ -26,36 +28,6 @@ using namespace lng;
 using namespace lng::test;
 
 namespace {
-// The private test server the test command starts (scripts/test-server.sh).
-QString testServer()
-{
-    return qEnvironmentVariable("LNG_TEST_PG");
-}
-
-void execute(const QString &connection, const QString &sql)
-{
-    PGconn *link = PQconnectdb(connection.toUtf8().constData());
-    ASSERT_EQ(PQstatus(link), CONNECTION_OK) << PQerrorMessage(link);
-    PGresult *result = PQexec(link, sql.toUtf8().constData());
-    EXPECT_TRUE(PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK) << PQerrorMessage(link);
-    PQclear(result);
-    PQfinish(link);
-}
-
-// A database of its own on the test server for each test, dropped at the end.
-struct ServerFixture {
-    QString name;
-    ServerFixture()
-    {
-        static int count = 0;
-        name = QStringLiteral("lng_%1_%2").arg(::getpid()).arg(++count);
-        EXPECT_FALSE(testServer().isEmpty()) << "LNG_TEST_PG is not set: run the tests with scripts/test.sh, which starts the server";
-        execute(testServer() + " dbname=postgres", "CREATE DATABASE " + name);
-    }
-    ~ServerFixture() { execute(testServer() + " dbname=postgres", "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)"); }
-    QString uri() const { return testServer() + " dbname=" + name; }
-};
-
 const std::vector<Message> kMessages {
     {101, {{1, "Main menu"}, {2, "File"}, {3, "Fichier"}, {7, "Datei"}, {12, "Archivo"}}},
     {102, {{2, "Edit"}, {3, "Édition"}, {12, ""}}},
@@ -282,7 +254,7 @@ TEST(Server, AWrongPasswordOrAMissingServerSaysSoWithoutThePassword)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(f.bench->LoadTable());
-        EXPECT_LT(timer.elapsed(), ServerDatabase::ConnectSeconds * 1000 + 2000);
+        EXPECT_LT(timer.elapsed(), ServerStore::ConnectSeconds * 1000 + 2000);
         ASSERT_FALSE(f.prompts.shown.empty());
         const QString said = f.prompts.last().text;
         EXPECT_TRUE(said.contains(c.says)) << said.toStdString();

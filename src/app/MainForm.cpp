@@ -14,7 +14,7 @@
 #include "context/ContextCommand.h"
 #include "context/ContextWindow.h"
 #include "pane/MessagePane.h"
-#include "server/ServerDatabase.h"
+#include "db/ServerAddress.h"
 
 #include <QAction>
 #include <QApplication>

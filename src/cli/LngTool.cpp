@@ -12,7 +12,7 @@
 #include "exchange/MessageFileBuilder.h"
 #include "exchange/XlsFile.h"
 #include "grid/Sheet.h"
-#include "server/ServerDatabase.h"
+#include "db/ServerAddress.h"
 #include "settings/SettingsFile.h"
 #include "tools/ColumnChecks.h"
 

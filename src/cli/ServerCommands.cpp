@@ -1,8 +1,8 @@
 #include "LngTool.h"
 #include "ToolArguments.h"
 
-#include "server/Migration.h"
-#include "server/ServerDatabase.h"
+#include "db/Migration.h"
+#include "db/ServerAddress.h"
 
 #include <QLocale>
 

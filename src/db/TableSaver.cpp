@@ -552,7 +552,7 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
     }
     // On a server others save too: a text both sides changed is settled first, never overwritten unasked.
     OthersEdits others;
-    if (db.isServer()) {
+    if (db.othersWriteMeanwhile()) {
         if (!others.gather(bench, db, &error)) {
             db.rollback();
             bench.critical(texts::cannotSaveToDatabase(dbPath, error));

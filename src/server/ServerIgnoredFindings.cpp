@@ -1,15 +1,16 @@
 // The table of ignored findings on a server, beside Languages, as in a database file.
-#include "ServerDatabase.h"
+#include "ServerStore.h"
+
 
 #include <libpq-fe.h>
 
 namespace lng {
 
-bool ServerDatabase::readIgnoredFindings(std::vector<MessageDatabase::IgnoredFinding> *findings, QString *error) const
+bool ServerStore::readIgnoredFindings(std::vector<IgnoredFinding> *findings, QString *error) const
 {
     findings->clear();
     Result exists = run(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"),
-                        {QByteArray("\"") + MessageDatabase::IgnoredFindingsTable.toUtf8() + "\""}, error);
+                        {QByteArray("\"") + MessageTableLayout::IgnoredFindingsTable.toUtf8() + "\""}, error);
     if (!exists)
         return false;
     if (PQgetvalue(exists.get(), 0, 0)[0] != 't')
@@ -25,7 +26,7 @@ bool ServerDatabase::readIgnoredFindings(std::vector<MessageDatabase::IgnoredFin
     return true;
 }
 
-bool ServerDatabase::addIgnoredFinding(const MessageDatabase::IgnoredFinding &finding, QString *error)
+bool ServerStore::addIgnoredFinding(const IgnoredFinding &finding, QString *error)
 {
     if (!run(QStringLiteral("CREATE TABLE IF NOT EXISTS \"IgnoredFindings\" (\"Number\" bigint NOT NULL, \"Field\" integer NOT NULL, "
                             "\"CheckId\" text NOT NULL, \"English\" text NOT NULL, PRIMARY KEY (\"Number\", \"Field\", \"CheckId\", \"English\"))"),

@@ -1,7 +1,7 @@
 #include "Migration.h"
 
-#include "ServerDatabase.h"
-#include "db/MessageDatabase.h"
+#include "MessageDatabase.h"
+#include "ServerAddress.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,4 +1,5 @@
-#include "ServerDatabase.h"
+#include "ServerStore.h"
+
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,7 +7,6 @@
 
 #include <libpq-fe.h>
 #include <unistd.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,14 +25,14 @@ QString quoted(const char *name)
 
 QString table()
 {
-    return QLatin1Char('"') + MessageDatabase::TableName + QLatin1Char('"');
+    return QLatin1Char('"') + MessageTableLayout::TableName + QLatin1Char('"');
 }
 
 // Connects with libpq's own rules (passwords from ~/.pgpass or the service file), waiting no
 // longer than ConnectSeconds unless the connection string says otherwise.
 pg_conn *connect(const QString &connection, const QString &password = {})
 {
-    const QByteArray timeout = QByteArray::number(ServerDatabase::ConnectSeconds);
+    const QByteArray timeout = QByteArray::number(ServerStore::ConnectSeconds);
     const QByteArray dbname = connection.toUtf8();
     const QByteArray secret = password.toUtf8();
     const char *const keywords[] = {"connect_timeout", "dbname", password.isEmpty() ? nullptr : "password", nullptr};
@@ -127,32 +127,7 @@ QString withoutSecrets(const QString &message, const QString &connection, const 
     return cleaned;
 }
 
-bool isConnectionString(const QString &text)
-{
-    const QString line = text.trimmed();
-    if (line.startsWith(QLatin1String("postgresql://")) || line.startsWith(QLatin1String("postgres://")))
-        return true;
-    // keyword=value pairs: "service=tesmora", "host=db dbname=lang". One libpq cannot read is
-    // still meant for a server: it is refused as one, never taken for a file name.
-    static const QRegularExpression keyword(QStringLiteral("^[a-z_]+\\s*="));
-    return keyword.match(line).hasMatch();
-}
-
-std::optional<QString> serverPointer(const QString &path)
-{
-    QFile file(path);
-    if (file.size() > 4096 || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray head = file.readAll();
-    if (head.startsWith("SQLite format 3"))
-        return std::nullopt;
-    const QString first = QString::fromUtf8(head.left(head.indexOf('\n') < 0 ? head.size() : head.indexOf('\n'))).trimmed();
-    if (!isConnectionString(first))
-        return std::nullopt;
-    return first;
-}
-
-QString shownServer(const QString &connection)
+QString describeServer(const QString &connection)
 {
     char *message = nullptr;
     PQconninfoOption *options = PQconninfoParse(connection.trimmed().toUtf8().constData(), &message);
@@ -181,14 +156,14 @@ QString shownServer(const QString &connection)
                                                       port.isEmpty() ? QString() : QLatin1Char(':') + port, dbname);
 }
 
-void ServerDatabase::ResultDeleter::operator()(pg_result *result) const
+void ServerStore::ResultDeleter::operator()(pg_result *result) const
 {
     PQclear(result);
 }
 
-ServerDatabase::ServerDatabase() = default;
+ServerStore::ServerStore() = default;
 
-ServerDatabase::~ServerDatabase()
+ServerStore::~ServerStore()
 {
     if (m_link) {
         if (m_inTransaction)
@@ -197,12 +172,12 @@ ServerDatabase::~ServerDatabase()
     }
 }
 
-QString ServerDatabase::cause() const
+QString ServerStore::cause() const
 {
     return withoutSecrets(trimmedMessage(PQerrorMessage(m_link)), m_connection, m_typedPassword);
 }
 
-ServerDatabase::Result ServerDatabase::run(const QString &sql, const std::vector<QByteArray> &parameters, QString *error) const
+ServerStore::Result ServerStore::run(const QString &sql, const std::vector<QByteArray> &parameters, QString *error) const
 {
     std::vector<const char *> values;
     for (const QByteArray &parameter : parameters)
@@ -219,7 +194,7 @@ ServerDatabase::Result ServerDatabase::run(const QString &sql, const std::vector
     return result;
 }
 
-bool ServerDatabase::open(const QString &connection, QString *error, const PasswordPrompt &askPassword)
+bool ServerStore::open(const QString &connection, QString *error, const PasswordPrompt &askPassword)
 {
     m_connection = connection;
     // A kept connection may have been closed by the server meanwhile: then a new one is made.
@@ -236,7 +211,7 @@ bool ServerDatabase::open(const QString &connection, QString *error, const Passw
     m_typedPassword = typed;
     m_link = connect(connection, typed);
     if (PQstatus(m_link) != CONNECTION_OK && PQconnectionNeedsPassword(m_link) && askPassword) {
-        typed = askPassword(shownServer(connection));
+        typed = askPassword(describeServer(connection));
         m_typedPassword = typed;
         if (!typed.isEmpty()) {
             PQfinish(m_link);
@@ -256,7 +231,7 @@ bool ServerDatabase::open(const QString &connection, QString *error, const Passw
     return checkLayout(error);
 }
 
-bool ServerDatabase::checkLayout(QString *error)
+bool ServerStore::checkLayout(QString *error)
 {
     // The table's layout, as the file's is checked: the fields, then the index.
     Result columns = run(QStringLiteral("SELECT count(*) FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT attisdropped"),
@@ -266,28 +241,28 @@ bool ServerDatabase::checkLayout(QString *error)
     const int count = std::atoi(PQgetvalue(columns.get(), 0, 0));
     if (count == 0) {
         if (error)
-            *error = QStringLiteral("the table %1 is missing").arg(MessageDatabase::TableName);
+            *error = QStringLiteral("the table %1 is missing").arg(MessageTableLayout::TableName);
         return false;
     }
-    if (count < MessageDatabase::FieldCount) {
+    if (count < MessageTableLayout::FieldCount) {
         if (error)
-            *error = QStringLiteral("the table %1 has %2 fields; %3 are needed").arg(MessageDatabase::TableName).arg(count).arg(MessageDatabase::FieldCount);
+            *error = QStringLiteral("the table %1 has %2 fields; %3 are needed").arg(MessageTableLayout::TableName).arg(count).arg(MessageTableLayout::FieldCount);
         return false;
     }
-    Result index = run(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {QStringLiteral("\"%1\"").arg(MessageDatabase::IndexName).toUtf8()}, error);
+    Result index = run(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {QStringLiteral("\"%1\"").arg(MessageTableLayout::IndexName).toUtf8()}, error);
     if (!index)
         return false;
     if (PQgetvalue(index.get(), 0, 0)[0] != 't') {
         if (error)
-            *error = QStringLiteral("the index %1 of table %2 is missing").arg(MessageDatabase::IndexName, MessageDatabase::TableName);
+            *error = QStringLiteral("the index %1 of table %2 is missing").arg(MessageTableLayout::IndexName, MessageTableLayout::TableName);
         return false;
     }
     return true;
 }
 
-bool ServerDatabase::create(const QString &connection, QString *error)
+bool ServerStore::create(const QString &connection, QString *error)
 {
-    ServerDatabase server;
+    ServerStore server;
     server.m_connection = connection;
     server.m_link = connect(connection);
     if (PQstatus(server.m_link) != CONNECTION_OK) {
@@ -295,22 +270,22 @@ bool ServerDatabase::create(const QString &connection, QString *error)
             *error = server.cause();
         return false;
     }
-    QString sql = QStringLiteral("CREATE TABLE %1 (%2 double precision NOT NULL").arg(table(), quoted(MessageDatabase::standardFieldName(0)));
-    for (int i = 1; i < MessageDatabase::FieldCount; ++i)
-        sql += QStringLiteral(", %1 text").arg(quoted(MessageDatabase::standardFieldName(i)));
+    QString sql = QStringLiteral("CREATE TABLE %1 (%2 double precision NOT NULL").arg(table(), quoted(MessageTableLayout::standardFieldName(0)));
+    for (int i = 1; i < MessageTableLayout::FieldCount; ++i)
+        sql += QStringLiteral(", %1 text").arg(quoted(MessageTableLayout::standardFieldName(i)));
     sql += QStringLiteral(")");
     // An existing table is never touched: CREATE TABLE fails on it, and nothing else ran.
     return server.begin(error) && server.run(sql, {}, error)
-           && server.run(QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON %2 (%3)").arg(MessageDatabase::IndexName, table(), quoted(MessageDatabase::standardFieldName(0))), {}, error)
+           && server.run(QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON %2 (%3)").arg(MessageTableLayout::IndexName, table(), quoted(MessageTableLayout::standardFieldName(0))), {}, error)
            && server.commit(error);
 }
 
-QString ServerDatabase::fieldName(int ordinal) const
+QString ServerStore::fieldName(int ordinal) const
 {
-    return quoted(MessageDatabase::standardFieldName(ordinal));
+    return quoted(MessageTableLayout::standardFieldName(ordinal));
 }
 
-bool ServerDatabase::versionsTable(QByteArray *identity, QString *error) const
+bool ServerStore::versionsTable(QByteArray *identity, QString *error) const
 {
     // The cluster (initdb's random identifier), the database, the table and its storage: a
     // restore or a copy makes another, whose transaction numbers start afresh.
@@ -324,10 +299,10 @@ bool ServerDatabase::versionsTable(QByteArray *identity, QString *error) const
     return true;
 }
 
-bool ServerDatabase::forEachRawRecord(
+bool ServerStore::forEachRawRecord(
     const std::vector<int> &fields,
-    const std::function<void(const MessageDatabase::StoredNumber &, const MessageDatabase::RawField *)> &visit, QString *error,
-    MessageDatabase::EmptyTable emptyTable, const RecordVersions::Set *writtenSince) const
+    const std::function<void(const StoredNumber &, const RawField *)> &visit, QString *error,
+    EmptyTable emptyTable, const RecordVersions::Set *writtenSince) const
 {
     // One statement: one snapshot of the table, whatever others commit meanwhile. A record's
     // xmin is the transaction that wrote its current version: every write gives it a new one,
@@ -354,28 +329,28 @@ bool ServerDatabase::forEachRawRecord(
         return false;
     const int count = PQntuples(rows.get());
     const int versionColumn = static_cast<int>(fields.size()) + 1;
-    if (count == 0 && emptyTable == MessageDatabase::EmptyTable::Fails) {
+    if (count == 0 && emptyTable == EmptyTable::Fails) {
         if (error)
-            *error = QStringLiteral("the table %1 holds no record").arg(MessageDatabase::TableName);
+            *error = QStringLiteral("the table %1 holds no record").arg(MessageTableLayout::TableName);
         return false;
     }
-    std::vector<MessageDatabase::RawField> raw(fields.size());
+    std::vector<RawField> raw(fields.size());
     for (int row = 0; row < count; ++row) {
-        MessageDatabase::StoredNumber number;
+        StoredNumber number;
         const char *text = PQgetvalue(rows.get(), row, 0);
         number.value = std::strtod(text, nullptr);
         number.version = static_cast<std::uint32_t>(std::strtoul(PQgetvalue(rows.get(), row, versionColumn), nullptr, 10));
         if (PQgetisnull(rows.get(), row, 0)) {
             // As in a file: a record that no number names is no message anyone can reach.
             if (error)
-                *error = QStringLiteral("a record of table %1 has no message number").arg(MessageDatabase::TableName);
+                *error = QStringLiteral("a record of table %1 has no message number").arg(MessageTableLayout::TableName);
             return false;
         }
         if (const std::optional<std::int64_t> whole = wholeNumber(number.value)) {
-            number.m_type = SQLITE_INTEGER;
-            number.m_integer = *whole;
+            number.kind = StoredNumber::Kind::Integer;
+            number.integer = *whole;
         } else {
-            number.m_type = SQLITE_FLOAT;
+            number.kind = StoredNumber::Kind::Real;
         }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const int column = static_cast<int>(i) + 1;
@@ -388,7 +363,7 @@ bool ServerDatabase::forEachRawRecord(
     return true;
 }
 
-bool ServerDatabase::readRecord(std::int64_t number, const std::vector<int> &fields, std::vector<std::optional<QString>> *values,
+bool ServerStore::readRecord(std::int64_t number, const std::vector<int> &fields, std::vector<std::optional<QString>> *values,
                                 bool *found, QString *error)
 {
     QString sql = QStringLiteral("SELECT ") + fieldName(0);
@@ -408,12 +383,12 @@ bool ServerDatabase::readRecord(std::int64_t number, const std::vector<int> &fie
     return true;
 }
 
-bool ServerDatabase::replaceNullByEmpty(int field, QString *error)
+bool ServerStore::replaceNullByEmpty(int field, QString *error)
 {
     return run(QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL").arg(table(), fieldName(field)), {}, error) != nullptr;
 }
 
-QByteArray ServerDatabase::preparedUpdate(const MessageDatabase::FieldValues &values, QString *error)
+QByteArray ServerStore::preparedUpdate(const FieldValues &values, QString *error)
 {
     // One prepared statement per set of fields, kept by the connection for as long as it lives:
     // a save of many records then costs the server no parsing and planning.
@@ -448,7 +423,7 @@ QByteArray ServerDatabase::preparedUpdate(const MessageDatabase::FieldValues &va
     return name;
 }
 
-void ServerDatabase::fail(const pg_result *result, QString *error) const
+void ServerStore::fail(const pg_result *result, QString *error) const
 {
     m_lastError = result && PQresultErrorMessage(result)[0] ? trimmedMessage(PQresultErrorMessage(result)) : cause();
     if (error)
@@ -460,7 +435,7 @@ namespace {
 struct UpdateParameters {
     std::vector<QByteArray> texts;
     std::vector<const char *> pointers;
-    UpdateParameters(std::int64_t number, const MessageDatabase::FieldValues &values)
+    UpdateParameters(std::int64_t number, const FieldValues &values)
     {
         for (const auto &[field, text] : values)
             texts.push_back(text.toUtf8());
@@ -472,7 +447,7 @@ struct UpdateParameters {
 };
 } // namespace
 
-bool ServerDatabase::updateRecord(std::int64_t number, const MessageDatabase::FieldValues &values, QString *error, bool *found)
+bool ServerStore::updateRecord(std::int64_t number, const FieldValues &values, QString *error, bool *found)
 {
     if (found)
         *found = false;
@@ -492,7 +467,7 @@ bool ServerDatabase::updateRecord(std::int64_t number, const MessageDatabase::Fi
     return true;
 }
 
-bool ServerDatabase::updateRecords(const std::vector<MessageDatabase::RecordUpdate> &updates, std::vector<bool> *found,
+bool ServerStore::updateRecords(const std::vector<RecordUpdate> &updates, std::vector<bool> *found,
                                    QString *error)
 {
     found->assign(updates.size(), false);
@@ -515,7 +490,7 @@ bool ServerDatabase::updateRecords(const std::vector<MessageDatabase::RecordUpda
     return true;
 }
 
-bool ServerDatabase::updatePipelined(const std::vector<MessageDatabase::RecordUpdate> &updates, std::size_t first,
+bool ServerStore::updatePipelined(const std::vector<RecordUpdate> &updates, std::size_t first,
                                      const std::vector<QByteArray> &names, std::vector<bool> *found, QString *error)
 {
     if (!PQenterPipelineMode(m_link)) {
@@ -564,7 +539,7 @@ bool ServerDatabase::updatePipelined(const std::vector<MessageDatabase::RecordUp
     return ok;
 }
 
-bool ServerDatabase::addRecord(std::int64_t number, const MessageDatabase::FieldValues &values, QString *error)
+bool ServerStore::addRecord(std::int64_t number, const FieldValues &values, QString *error)
 {
     QString columns = fieldName(0);
     QString placeholders = QStringLiteral("$1");
@@ -577,33 +552,33 @@ bool ServerDatabase::addRecord(std::int64_t number, const MessageDatabase::Field
     return run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table(), columns, placeholders), parameters, error) != nullptr;
 }
 
-bool ServerDatabase::begin(QString *error)
+bool ServerStore::begin(QString *error)
 {
     m_inTransaction = run(QStringLiteral("BEGIN"), {}, error) != nullptr;
     return m_inTransaction;
 }
 
-bool ServerDatabase::keepOthersFromWriting(QString *error)
+bool ServerStore::keepOthersFromWriting(QString *error)
 {
     // Readers go on; other writers wait for this transaction's end.
     return run(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table()), {}, error) != nullptr;
 }
 
-bool ServerDatabase::commit(QString *error)
+bool ServerStore::commit(QString *error)
 {
     const bool committed = run(QStringLiteral("COMMIT"), {}, error) != nullptr;
     m_inTransaction = false;
     return committed;
 }
 
-void ServerDatabase::rollback()
+void ServerStore::rollback()
 {
     if (m_inTransaction)
         run(QStringLiteral("ROLLBACK"), {}, nullptr);
     m_inTransaction = false;
 }
 
-bool ServerDatabase::isWritable(QString *cause) const
+bool ServerStore::isWritable(QString *cause) const
 {
     QString error;
     Result may = run(QStringLiteral("SELECT has_table_privilege(current_user, $1, 'UPDATE')"), {table().toUtf8()}, &error);

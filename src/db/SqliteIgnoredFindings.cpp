@@ -1,19 +1,17 @@
-// The table of ignored findings in a database file; a server keeps its own (ServerDatabase).
-#include "MessageDatabase.h"
+// The table of ignored findings in a database file, beside Languages.
+#include "SqliteStore.h"
 
-#include "server/ServerDatabase.h"
+#include "MessageDatabase.h"
 
 namespace lng {
 
-bool MessageDatabase::readIgnoredFindings(std::vector<IgnoredFinding> *findings, QString *error) const
+bool SqliteStore::readIgnoredFindings(std::vector<IgnoredFinding> *findings, QString *error) const
 {
     findings->clear();
-    if (m_server)
-        return m_server->readIgnoredFindings(findings, error);
     sqlite::Statement exists;
     if (!exists.prepare(m_connection, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"), error))
         return false;
-    exists.bindText(1, IgnoredFindingsTable);
+    exists.bindText(1, MessageDatabase::IgnoredFindingsTable);
     if (exists.step() != sqlite::Statement::Step::Row)
         return true;
     sqlite::Statement select;
@@ -30,10 +28,8 @@ bool MessageDatabase::readIgnoredFindings(std::vector<IgnoredFinding> *findings,
     return true;
 }
 
-bool MessageDatabase::addIgnoredFinding(const IgnoredFinding &finding, QString *error)
+bool SqliteStore::addIgnoredFinding(const IgnoredFinding &finding, QString *error)
 {
-    if (m_server)
-        return m_server->addIgnoredFinding(finding, error);
     if (!m_connection.exec("CREATE TABLE IF NOT EXISTS IgnoredFindings (Number INTEGER NOT NULL, Field INTEGER NOT NULL, "
                            "CheckId TEXT NOT NULL, English TEXT NOT NULL, PRIMARY KEY (Number, Field, CheckId, English))",
                            error))

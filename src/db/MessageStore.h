@@ -1,0 +1,136 @@
+#pragma once
+
+#include "RecordVersions.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace lng {
+
+// The message table's layout, the same in every store: table `Languages`, one record per
+// message, fields addressed by ordinal (0 the message number, 1 comments, 2..19 one language
+// each), index `MainIndex` on the message number. Other programs rely on it: it never changes,
+// and what is new lives in tables beside it.
+struct MessageTableLayout {
+    static constexpr int FieldCount = 20;
+    static inline const QString TableName = QStringLiteral("Languages");
+    static inline const QString IndexName = QStringLiteral("MainIndex");
+    static inline const QString IgnoredFindingsTable = QStringLiteral("IgnoredFindings");
+    // The name a new database gives the field of this ordinal ("Number", "Comments", "English", ...).
+    static const char *standardFieldName(int ordinal);
+};
+
+// A record's message number as stored. Other programs may store it as a real or as a text;
+// a text that reads as a number is that number. `value` is NaN when the field holds no
+// number at all (a text such as 'abc', or binary data).
+class StoredNumber {
+public:
+    enum class Kind { Integer, Real, Text, Null, Binary };
+
+    double value = 0;
+    // The record's version where the store keeps one: it changes whenever the record is
+    // written. 0 where it keeps none.
+    std::uint32_t version = 0;
+    Kind kind = Kind::Null;
+    std::int64_t integer = 0;      // for Kind::Integer
+    const char *text = nullptr;    // for Kind::Text: UTF-8, valid during the visit only
+    int textSize = 0;
+
+    // The number as stored, for messages: 101, 101.5, 1e+20, 'abc'.
+    QString shown() const;
+};
+
+// A field as stored, without conversion: UTF-8 bytes, or Null.
+struct RawField {
+    const char *data = nullptr;
+    int size = 0;
+    bool isNull = true;
+};
+
+using FieldValues = std::map<int, QString>; // field ordinal -> text
+
+struct RecordUpdate {
+    std::int64_t number;
+    FieldValues values;
+};
+
+// A finding the user chose to ignore: kept beside the message table, never in it.
+struct IgnoredFinding {
+    std::int64_t number;
+    int field;
+    QString check;
+    QString english;
+};
+
+// Whether a pass over a table without any record is a failure.
+enum class EmptyTable { Fails, IsFine };
+
+// The message table and the tables beside it, as one kind of store keeps them (a database
+// file, a server). Everything a command needs goes through here; what differs between the
+// stores stays behind it. Every failure comes back as a readable cause; the caller names the
+// database.
+class MessageStore {
+public:
+    virtual ~MessageStore() = default;
+
+    // Visits every record in the order the store keeps them, with the given fields as raw
+    // UTF-8; the pointers live only during the call. A record without a number fails, and so
+    // does an empty table unless `emptyTable` says it is fine. `writtenSince` leaves out the
+    // records whose version is in it: those not written since they were seen.
+    virtual bool forEachRawRecord(const std::vector<int> &fields,
+                                  const std::function<void(const StoredNumber &, const RawField *)> &visit,
+                                  QString *error, EmptyTable emptyTable, const RecordVersions::Set *writtenSince) const = 0;
+    // Which table the record versions read now belong to (see RecordVersions); empty where
+    // the store keeps no versions.
+    virtual bool versionsTable(QByteArray *table, QString *error) const = 0;
+
+    // Reads the given fields of the record numbered `number`; `found` says whether there is one.
+    virtual bool readRecord(std::int64_t number, const std::vector<int> &fields, std::vector<std::optional<QString>> *values,
+                            bool *found, QString *error) = 0;
+    // Replaces Null in `field` by the empty text, in every record.
+    virtual bool replaceNullByEmpty(int field, QString *error) = 0;
+    // Assigns the given fields of the record numbered `number`; `found`, when given, says
+    // whether there is such a record.
+    virtual bool updateRecord(std::int64_t number, const FieldValues &values, QString *error, bool *found) = 0;
+    // Many records' updates at once; `found[i]` says whether the i-th record exists. Answers
+    // false at the first failure.
+    virtual bool updateRecords(const std::vector<RecordUpdate> &updates, std::vector<bool> *found, QString *error) = 0;
+    // Whether updateRecords saves round trips over updateRecord one by one.
+    virtual bool batchesUpdates() const = 0;
+    // Adds a record numbered `number` with the given fields; every other field stays Null.
+    virtual bool addRecord(std::int64_t number, const FieldValues &values, QString *error) = 0;
+
+    // Whether other programs may write the table while this one holds it open, so that a
+    // save must look for what they wrote since the load.
+    virtual bool othersWriteMeanwhile() const = 0;
+
+    virtual bool begin(QString *error) = 0;
+    // Within a transaction: no other program writes the table until it ends.
+    virtual bool keepOthersFromWriting(QString *error) = 0;
+    virtual bool commit(QString *error) = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    // The last failure's cause, and whether it ends every further write of the transaction.
+    virtual QString lastError() const = 0;
+    virtual bool lastErrorStopsWriting() const = 0;
+
+    // The ignored findings; a store without their table has none. The table is made when the
+    // first one is kept.
+    virtual bool readIgnoredFindings(std::vector<IgnoredFinding> *findings, QString *error) const = 0;
+    virtual bool addIgnoredFinding(const IgnoredFinding &finding, QString *error) = 0;
+
+    // The name of a field, quoted for the store's SQL.
+    virtual QString fieldName(int ordinal) const = 0;
+    // Whether the store can be written; `cause` says why not.
+    virtual bool isWritable(QString *cause) const = 0;
+};
+
+// A stored message number as a whole-number key, when it is one that a double holds exactly.
+std::optional<std::int64_t> wholeNumber(double n);
+
+} // namespace lng

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "MessageStore.h"
+#include "Sqlite.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+namespace lng {
+
+// The message table in a database file, through SQLite. Numbers may be stored as integers,
+// reals or texts by other programs; a record is found by its number as it is stored.
+class SqliteStore final : public MessageStore {
+public:
+    enum class Access { ReadOnly, ReadWrite };
+
+    // Opens an existing file and checks that the table, its fields and its index are there.
+    bool open(const QString &path, Access access, QString *error);
+    // Creates a new file with the schema; refuses an existing one.
+    static bool create(const QString &path, QString *error);
+
+    bool forEachRawRecord(const std::vector<int> &fields, const std::function<void(const StoredNumber &, const RawField *)> &visit,
+                          QString *error, EmptyTable emptyTable, const RecordVersions::Set *writtenSince) const override;
+    bool versionsTable(QByteArray *table, QString *error) const override;
+    bool readRecord(std::int64_t number, const std::vector<int> &fields, std::vector<std::optional<QString>> *values,
+                    bool *found, QString *error) override;
+    bool replaceNullByEmpty(int field, QString *error) override;
+    bool updateRecord(std::int64_t number, const FieldValues &values, QString *error, bool *found) override;
+    bool updateRecords(const std::vector<RecordUpdate> &updates, std::vector<bool> *found, QString *error) override;
+    bool batchesUpdates() const override { return false; }
+    bool addRecord(std::int64_t number, const FieldValues &values, QString *error) override;
+    // A save holds the file's write lock from its first write: nobody writes meanwhile.
+    bool othersWriteMeanwhile() const override { return false; }
+    bool begin(QString *error) override;
+    bool keepOthersFromWriting(QString *error) override;
+    bool commit(QString *error) override;
+    void rollback() override;
+    bool inTransaction() const override { return m_connection.inTransaction(); }
+    QString lastError() const override { return m_connection.lastError(); }
+    bool lastErrorStopsWriting() const override { return m_connection.lastErrorStopsWriting(); }
+    bool readIgnoredFindings(std::vector<IgnoredFinding> *findings, QString *error) const override;
+    bool addIgnoredFinding(const IgnoredFinding &finding, QString *error) override;
+    QString fieldName(int ordinal) const override;
+    // False for a read-only file or folder, or a file opened read-only.
+    bool isWritable(QString *cause) const override;
+
+private:
+    sqlite::Statement &updateStatement(const FieldValues &values, QString *error);
+    bool readTextNumbers(QString *error);
+    static StoredNumber storedNumber(const sqlite::Statement &select);
+    // Binds the key a record is found by: its number, or the text it is stored as.
+    void bindKey(sqlite::Statement &statement, int index, std::int64_t number) const;
+
+    QString m_path;
+    sqlite::Connection m_connection;
+    QStringList m_fieldNames;
+    std::map<std::uint32_t, sqlite::Statement> m_updates; // by the list of assigned fields
+    sqlite::Statement m_insert;
+    sqlite::Statement m_selectOne;
+    QString m_selectOneKey;
+    std::uint32_t m_insertKey = 0;
+    std::map<std::int64_t, QString> m_textNumbers; // numbers stored as texts, by value
+};
+
+} // namespace lng

@@ -1,0 +1,278 @@
+// What every store of the message table promises, run against each: a database file, and a
+// database on the test cluster when the test command has started it.
+#include "Fixtures.h"
+#include "TestServer.h"
+
+#include "db/MessageDatabase.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+using namespace lng;
+using namespace lng::test;
+
+namespace {
+
+enum class Backend { File, Server };
+
+class StoreContract : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::Server) {
+            if (testServer().isEmpty())
+                GTEST_SKIP() << "LNG_TEST_PG is not set: the test command starts the test cluster";
+            m_server = std::make_unique<ServerFixture>();
+            m_path = m_server->uri();
+        } else {
+            m_path = m_dir.path() + QStringLiteral("/AllLanguages.Lng");
+        }
+        QString error;
+        ASSERT_TRUE(MessageDatabase::create(m_path, &error)) << error.toStdString();
+        ASSERT_TRUE(db.open(m_path, MessageDatabase::Access::ReadWrite, &error)) << error.toStdString();
+    }
+
+    // SQL on the store behind the interface, to break what the interface never would.
+    void sql(const QString &statement)
+    {
+        if (m_server)
+            execute(m_path, statement);
+        else
+            execSql(m_path, statement);
+    }
+
+    void add(const std::vector<Message> &messages)
+    {
+        QString error;
+        for (const Message &m : messages)
+            ASSERT_TRUE(db.addRecord(m.number, m.fields, &error)) << error.toStdString();
+    }
+
+    std::optional<QString> field(std::int64_t number, int field)
+    {
+        std::vector<std::optional<QString>> values;
+        bool found = false;
+        QString error;
+        EXPECT_TRUE(db.readRecord(number, {field}, &values, &found, &error)) << error.toStdString();
+        return found ? values.front() : std::nullopt;
+    }
+
+    std::set<std::int64_t> visited(const RecordVersions::Set *writtenSince)
+    {
+        std::set<std::int64_t> numbers;
+        QString error;
+        EXPECT_TRUE(db.forEachRawRecord(
+            {12}, [&](const StoredNumber &n, const RawField *) { numbers.insert(static_cast<std::int64_t>(n.value)); }, &error,
+            EmptyTable::Fails, writtenSince))
+            << error.toStdString();
+        return numbers;
+    }
+
+    QString path() const { return m_path; }
+
+    MessageDatabase db;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerFixture> m_server;
+    QString m_path;
+};
+
+const QString kLong = QString(5000, QChar(u'é'));
+
+} // namespace
+
+// Texts come back as they were written: Null stays Null and the empty text stays empty; quotes,
+// line breaks, Cyrillic, characters beyond the BMP and long texts go through unchanged; records
+// come in number order whatever order they were added in.
+TEST_P(StoreContract, RecordsReadBackInNumberOrderExactlyAsWritten)
+{
+    add({{103, {{2, "Say \"hi\"\nnow"}, {17, "Привет 😀"}}},
+         {101, {{1, "Main menu"}, {2, "File"}, {3, "Fichier"}}},
+         {102, {{2, ""}, {12, kLong}}}});
+    MessageDatabase::Records records;
+    QString error;
+    ASSERT_TRUE(db.readRecords({1, 2, 3, 12, 17}, &records, &error)) << error.toStdString();
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records.number(0), 101);
+    EXPECT_EQ(records.number(1), 102);
+    EXPECT_EQ(records.number(2), 103);
+    EXPECT_EQ(records.shownNumber(2), "103");
+    EXPECT_EQ(records.field(0, 0), QString("Main menu"));
+    EXPECT_EQ(records.field(0, 3), std::nullopt);
+    EXPECT_EQ(records.field(1, 1), QString(""));
+    EXPECT_EQ(records.field(1, 2), std::nullopt);
+    EXPECT_EQ(records.field(1, 3), kLong);
+    EXPECT_EQ(records.field(2, 1), QString("Say \"hi\"\nnow"));
+    EXPECT_EQ(records.field(2, 4), QString("Привет 😀"));
+
+    std::vector<std::optional<QString>> values;
+    bool found = true;
+    ASSERT_TRUE(db.readRecord(102, {2, 3}, &values, &found, &error)) << error.toStdString();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(values, (std::vector<std::optional<QString>> {QString(""), std::nullopt}));
+    ASSERT_TRUE(db.readRecord(999, {2}, &values, &found, &error)) << error.toStdString();
+    EXPECT_FALSE(found);
+}
+
+// An update says whether its record exists, one by one or many at once, and writes nothing
+// for one that does not; Null becomes the empty text only where it was Null.
+TEST_P(StoreContract, UpdatesSayWhetherTheirRecordExists)
+{
+    add({{101, {{2, "File"}}}, {102, {{2, "Edit"}, {12, "Editar"}}}, {103, {{2, "View"}}}});
+    QString error;
+    bool found = false;
+    ASSERT_TRUE(db.updateRecord(101, {{3, "Fichier"}}, &error, &found)) << error.toStdString();
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(db.updateRecord(555, {{3, "Rien"}}, &error, &found)) << error.toStdString();
+    EXPECT_FALSE(found);
+
+    std::vector<bool> each;
+    ASSERT_TRUE(db.updateRecords({{101, {{12, "Archivo"}, {1, "menu"}}}, {556, {{12, "nada"}}}, {103, {{12, "Ver"}}}}, &each, &error))
+        << error.toStdString();
+    EXPECT_EQ(each, (std::vector<bool> {true, false, true}));
+    EXPECT_EQ(field(101, 3), QString("Fichier"));
+    EXPECT_EQ(field(101, 12), QString("Archivo"));
+    EXPECT_EQ(field(101, 1), QString("menu"));
+    EXPECT_EQ(field(103, 12), QString("Ver"));
+    EXPECT_EQ(field(556, 12), std::nullopt);
+
+    ASSERT_TRUE(db.replaceNullByEmpty(3, &error)) << error.toStdString();
+    EXPECT_EQ(field(101, 3), QString("Fichier"));
+    EXPECT_EQ(field(102, 3), QString(""));
+    EXPECT_EQ(field(102, 12), QString("Editar"));
+}
+
+// A transaction is written completely or not at all, and another connection sees it only
+// after the commit.
+TEST_P(StoreContract, ATransactionIsWrittenWholeOrNotAtAll)
+{
+    add({{101, {{12, "Archivo"}}}});
+    QString error;
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    EXPECT_TRUE(db.inTransaction());
+    ASSERT_TRUE(db.keepOthersFromWriting(&error)) << error.toStdString();
+    ASSERT_TRUE(db.updateRecord(101, {{12, "Fichero"}}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.addRecord(102, {{12, "Editar"}}, &error)) << error.toStdString();
+    db.rollback();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(field(101, 12), QString("Archivo"));
+    EXPECT_EQ(field(102, 12), std::nullopt);
+
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    ASSERT_TRUE(db.updateRecord(101, {{12, "Fichero"}}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.commit(&error)) << error.toStdString();
+    EXPECT_FALSE(db.inTransaction());
+    MessageDatabase other;
+    ASSERT_TRUE(other.open(path(), MessageDatabase::Access::ReadOnly, &error)) << error.toStdString();
+    std::vector<std::optional<QString>> values;
+    bool found = false;
+    ASSERT_TRUE(other.readRecord(101, {12}, &values, &found, &error)) << error.toStdString();
+    EXPECT_EQ(values.front(), QString("Fichero"));
+}
+
+// A record that breaks the table's rules is refused, and the transaction it was in says so.
+TEST_P(StoreContract, ASecondRecordWithTheSameNumberIsRefused)
+{
+    add({{101, {{12, "Archivo"}}}});
+    QString error;
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    EXPECT_FALSE(db.addRecord(101, {{12, "otra"}}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(db.lastError().isEmpty());
+    db.rollback();
+    EXPECT_EQ(field(101, 12), QString("Archivo"));
+}
+
+// An empty table is a failure for a load and nothing for a count; a count takes a text with a
+// visible character as translated, and every message once.
+TEST_P(StoreContract, EmptyTablesAndCounts)
+{
+    QString error;
+    EXPECT_FALSE(db.forEachRawRecord({12}, [](const StoredNumber &, const RawField *) {}, &error));
+    EXPECT_EQ(error, "the table Languages holds no record");
+    EXPECT_TRUE(db.forEachRawRecord({12}, [](const StoredNumber &, const RawField *) {}, &error, EmptyTable::IsFine));
+    int messages = -1;
+    std::vector<int> translated;
+    ASSERT_TRUE(db.countTranslated({12}, &messages, &translated, &error)) << error.toStdString();
+    EXPECT_EQ(messages, 0);
+
+    add({{101, {{12, "Hola"}}}, {102, {{12, " \t"}}}, {103, {{12, ""}}}, {104, {}}, {105, {{12, "¿Qué?"}, {3, "Quoi ?"}}}});
+    ASSERT_TRUE(db.countTranslated({12, 3}, &messages, &translated, &error)) << error.toStdString();
+    EXPECT_EQ(messages, 5);
+    EXPECT_EQ(translated, (std::vector<int> {2, 1}));
+}
+
+// Ignored findings live beside the table: none before the first, each kept once.
+TEST_P(StoreContract, IgnoredFindingsAreKeptOnceEach)
+{
+    add({{101, {{12, "Hola"}}}});
+    std::vector<IgnoredFinding> findings;
+    QString error;
+    ASSERT_TRUE(db.readIgnoredFindings(&findings, &error)) << error.toStdString();
+    EXPECT_TRUE(findings.empty());
+    const IgnoredFinding finding {101, 12, "punctuation", "Open…"};
+    ASSERT_TRUE(db.addIgnoredFinding(finding, &error)) << error.toStdString();
+    ASSERT_TRUE(db.addIgnoredFinding(finding, &error)) << error.toStdString();
+    ASSERT_TRUE(db.addIgnoredFinding({101, 12, "length", "Open…"}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.readIgnoredFindings(&findings, &error)) << error.toStdString();
+    ASSERT_EQ(findings.size(), 2u);
+    std::set<QString> checks;
+    for (const IgnoredFinding &f : findings) {
+        EXPECT_EQ(f.number, 101);
+        EXPECT_EQ(f.field, 12);
+        EXPECT_EQ(f.english, "Open…");
+        checks.insert(f.check);
+    }
+    EXPECT_EQ(checks, (std::set<QString> {"length", "punctuation"}));
+}
+
+// A record written after its version was read is always visited again; a store that keeps
+// versions leaves out the records nobody wrote since.
+TEST_P(StoreContract, RecordsWrittenSinceTheirVersionsAreVisited)
+{
+    add({{101, {{12, "a"}}}, {102, {{12, "b"}}}, {103, {{12, "c"}}}});
+    MessageDatabase::Records records;
+    RecordVersions versions;
+    QString error;
+    ASSERT_TRUE(db.readRecords({12}, &records, &error, &versions)) << error.toStdString();
+    ASSERT_TRUE(db.updateRecord(102, {{12, "B"}}, &error)) << error.toStdString();
+    QByteArray table;
+    ASSERT_TRUE(db.versionsTable(&table, &error)) << error.toStdString();
+    EXPECT_EQ(table, versions.table);
+    const std::set<std::int64_t> expected = table.isEmpty() ? std::set<std::int64_t> {101, 102, 103} : std::set<std::int64_t> {102};
+    EXPECT_EQ(visited(&versions.seen), expected);
+    EXPECT_EQ(visited(nullptr), (std::set<std::int64_t> {101, 102, 103}));
+}
+
+// Opening checks the layout other programs rely on, and creating never touches a database
+// that is there already.
+TEST_P(StoreContract, OpeningChecksTheLayoutAndCreatingRefusesAnExistingTable)
+{
+    QString error;
+    EXPECT_FALSE(MessageDatabase::create(path(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(db.isWritable(&error)) << error.toStdString();
+
+    db.open(QStringLiteral("/nonexistent"), MessageDatabase::Access::ReadOnly, nullptr); // lets go of the store
+    sql(QStringLiteral("DROP INDEX \"MainIndex\""));
+    MessageDatabase broken;
+    EXPECT_FALSE(broken.open(path(), MessageDatabase::Access::ReadOnly, &error));
+    EXPECT_EQ(error, "the index MainIndex of table Languages is missing");
+    sql(QStringLiteral("DROP TABLE \"Languages\""));
+    EXPECT_FALSE(broken.open(path(), MessageDatabase::Access::ReadOnly, &error));
+    EXPECT_EQ(error, "the table Languages is missing");
+    // A database that failed to open refuses everything, saying why.
+    EXPECT_FALSE(broken.begin(&error));
+    EXPECT_EQ(error, "the database is not open");
+    EXPECT_FALSE(broken.inTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values(Backend::File, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend> &info) {
+                             return info.param == Backend::File ? "File" : "Server";
+                         });
