@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "BenchData.h"
+#include "commands/AllCommands.h"
 
 #include <QFile>
 
@@ -11,6 +12,7 @@ BenchWorkbench::BenchWorkbench()
     state.catalogue.fill();
     generatedDatabase(dir.path());
     bench = std::make_unique<Workbench>(state, prompts, clipboard, dir.path());
+    bindAllCommands(*bench);
     bench->formLoad();
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/Prompts.h"
 #include "core/SharedState.h"
-#include "app/Workbench.h"
+#include "workbench/Workbench.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
-#include "cat/CatExchange.h"
+#include "cat/CatPlan.h"
+#include "commands/CatExchange.h"
 
 #include <QFile>
 #include <QSaveFile>

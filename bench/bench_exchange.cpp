@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
-#include "exchange/ExchangeCommands.h"
+#include "commands/ExchangeCommands.h"
+#include "exchange/XlsFile.h"
 
 #include <benchmark/benchmark.h>
 

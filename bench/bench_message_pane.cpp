@@ -1,7 +1,8 @@
 #include "BenchSupport.h"
 #include "context/SourceIndex.h"
+#include "commands/FillFromIdentical.h"
 #include "memory/TranslationMemory.h"
-#include "pane/MessageFocus.h"
+#include "workbench/MessageFocus.h"
 
 #include <QFile>
 

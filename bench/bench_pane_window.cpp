@@ -2,8 +2,8 @@
 // with the pane open, widgets included.
 #include "BenchSupport.h"
 #include "app/MainForm.h"
-#include "pane/MessageFocus.h"
-#include "pane/MessagePane.h"
+#include "workbench/MessageFocus.h"
+#include "windows/MessagePane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 #include "db/Migration.h"
 #include "settings/SettingsFile.h"
+#include "commands/AllCommands.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -70,6 +71,7 @@ struct ServerWorkbench {
         pointer.close();
         SettingsFile::write(dir.filePath(SettingsFile::FileName), {3, field, QStringLiteral("French"), language}, nullptr);
         bench = std::make_unique<Workbench>(state, prompts, clipboard, dir.path());
+        bindAllCommands(*bench);
         bench->formLoad();
         state.IsPasswordGiven = true;
     }

@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
-#include "tools/ColumnChecks.h"
+#include "checks/LetterCase.h"
+#include "commands/ColumnChecks.h"
 #include "tools/FindEngine.h"
 
 #include <QCoreApplication>

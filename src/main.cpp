@@ -1,8 +1,9 @@
 #include "app/MainForm.h"
 #include "app/QtPrompts.h"
+#include "commands/AllCommands.h"
 #include "core/SharedState.h"
 #include "core/Texts.h"
-#include "app/Workbench.h"
+#include "workbench/Workbench.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     lng::QtPrompts prompts;
     lng::QtClipboard clipboard;
     lng::Workbench bench(state, prompts, clipboard, QCoreApplication::applicationDirPath());
+    lng::bindAllCommands(bench);
     lng::MainForm form(bench);
     prompts.setParentWidget(&form);
     form.show();

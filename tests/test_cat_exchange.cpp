@@ -1,7 +1,8 @@
 #include "Fixtures.h"
 
 #include "core/TextRules.h"
-#include "cat/CatExchange.h"
+#include "cat/CatPlan.h"
+#include "commands/CatExchange.h"
 #include "settings/SettingsFile.h"
 
 #include <QStandardPaths>

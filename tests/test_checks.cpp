@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "checks/TableFindings.h"
+#include "workbench/TableFindings.h"
 #include "checks/TranslationChecks.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
-#include "tools/ColumnChecks.h"
+#include "checks/LetterCase.h"
+#include "commands/ColumnChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "core/Geometry.h"
 #include "app/MainForm.h"
-#include "context/ContextWindow.h"
-#include "grid/SheetView.h"
+#include "windows/ContextWindow.h"
+#include "windows/SheetView.h"
 
 #include <QAction>
 #include <QApplication>

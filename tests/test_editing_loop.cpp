@@ -3,9 +3,9 @@
 
 #include "app/MainForm.h"
 #include "grid/CellMoves.h"
-#include "grid/SheetView.h"
-#include "checks/FindingsPane.h"
-#include "tools/FilterPane.h"
+#include "windows/SheetView.h"
+#include "windows/FindingsPane.h"
+#include "windows/FilterPane.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Fixtures.h"
 
 #include "app/MainForm.h"
-#include "tools/FindDlg.h"
+#include "windows/FindDlg.h"
 
 #include <QAction>
 #include <QApplication>

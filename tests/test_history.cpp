@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
-#include "exchange/ExchangeCommands.h"
+#include "commands/ExchangeCommands.h"
+#include "exchange/XlsFile.h"
 #include "exchange/XlsFile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "exchange/BuildCommand.h"
+#include "commands/BuildCommand.h"
 #include "exchange/XlsFile.h"
 #include "db/MessageDatabase.h"
 #include "settings/SettingsFile.h"

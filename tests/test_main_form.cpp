@@ -3,10 +3,11 @@
 
 #include "core/Geometry.h"
 #include "app/MainForm.h"
+#include "commands/AllCommands.h"
 #include "app/QtPrompts.h"
 #include "core/Texts.h"
 #include "core/ToolTable.h"
-#include "grid/SheetView.h"
+#include "windows/SheetView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@ struct FormFixture {
     FakePrompts prompts;
     FakeClipboard clipboard;
     Workbench bench {state, prompts, clipboard, dir.path()};
+    int assembled = (bindAllCommands(bench), 0); // as the program assembles it, before its window
     MainForm form {bench};
 
     FormFixture() { state.catalogue.fill(); }

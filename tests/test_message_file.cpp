@@ -1,7 +1,7 @@
 #include "Fixtures.h"
 
 #include "core/Texts.h"
-#include "exchange/BuildCommand.h"
+#include "commands/BuildCommand.h"
 #include "exchange/MessageFileBuilder.h"
 #include "settings/SettingsFile.h"
 

@@ -1,11 +1,11 @@
 #include "Fixtures.h"
 
 #include "app/MainForm.h"
-#include "context/ContextWindow.h"
+#include "windows/ContextWindow.h"
 #include "context/SourceScan.h"
-#include "grid/SheetView.h"
-#include "pane/MessageFocus.h"
-#include "pane/MessagePane.h"
+#include "windows/SheetView.h"
+#include "workbench/MessageFocus.h"
+#include "windows/MessagePane.h"
 #include "settings/SettingsFile.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 #include "settings/SettingsFile.h"
 
 #include "tools/FindEngine.h"
-#include "tools/MovingOn.h"
+#include "commands/MovingOn.h"
 #include "tools/RowFilter.h"
 #include "tools/TranslationProgress.h"
 

@@ -1,7 +1,7 @@
 #include "Fixtures.h"
 
 #include "recovery/RecoveryJournal.h"
-#include "recovery/RecoverySession.h"
+#include "workbench/RecoverySession.h"
 #include "settings/SettingsFile.h"
 
 #include <QCoreApplication>

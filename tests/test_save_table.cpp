@@ -3,7 +3,8 @@
 #include "core/Texts.h"
 #include "db/MessageDatabase.h"
 #include "db/Sqlite.h"
-#include "db/TableSaver.h"
+#include "core/TextRules.h"
+#include "workbench/TableSaver.h"
 #include "settings/SettingsFile.h"
 
 #include <QFileInfo>

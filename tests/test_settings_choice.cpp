@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "settings/SettingsChoice.h"
+#include "commands/SettingsChoice.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/Geometry.h"
 #include "app/MainForm.h"
-#include "settings/SettingsDialog.h"
+#include "windows/SettingsDialog.h"
 #include "settings/SettingsFile.h"
 
 #include <QAction>

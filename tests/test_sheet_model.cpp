@@ -1,8 +1,8 @@
 #include "Fixtures.h"
 #include "WindowHelpers.h"
 
-#include "grid/SheetModel.h"
-#include "grid/SheetView.h"
+#include "windows/SheetModel.h"
+#include "windows/SheetView.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

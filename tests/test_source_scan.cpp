@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
-#include "context/ContextCommand.h"
+#include "commands/ContextCommand.h"
+#include "context/SourceScan.h"
 #include "context/SourceScan.h"
 
 #include <gtest/gtest.h>

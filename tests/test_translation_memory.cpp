@@ -1,8 +1,9 @@
 #include "Fixtures.h"
 
 #include "memory/FuzzyMatch.h"
+#include "commands/FillFromIdentical.h"
 #include "memory/TranslationMemory.h"
-#include "pane/MessageFocus.h"
+#include "workbench/MessageFocus.h"
 #include "settings/SettingsFile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "MenuBar.h"
 
-#include "Workbench.h"
+#include "workbench/Workbench.h"
 
 #include <QAction>
 #include <QMainWindow>

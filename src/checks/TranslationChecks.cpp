@@ -1,7 +1,7 @@
 #include "TranslationChecks.h"
 
 #include "core/TextRules.h"
-#include "exchange/CodePage.h"
+#include "core/CodePage.h"
 
 #include <QRegularExpression>
 

@@ -4,10 +4,9 @@
 #include "ToolArguments.h"
 #include "core/Texts.h"
 #include "core/TextRules.h"
-#include "app/Workbench.h"
-#include "cat/CatExchange.h"
+#include "core/TableLayout.h"
+#include "cat/CatPlan.h"
 #include "db/MessageDatabase.h"
-#include "db/TableSaver.h"
 
 namespace lng {
 

@@ -4,17 +4,15 @@
 #include "core/Version.h"
 #include "core/Texts.h"
 #include "core/SharedState.h"
-#include "app/Workbench.h"
-#include "context/ContextCommand.h"
+#include "core/TableLayout.h"
 #include "context/SourceScan.h"
 #include "db/MessageDatabase.h"
-#include "exchange/ExchangeCommands.h"
 #include "exchange/MessageFileBuilder.h"
 #include "exchange/XlsFile.h"
 #include "grid/Sheet.h"
 #include "db/ServerAddress.h"
 #include "settings/SettingsFile.h"
-#include "tools/ColumnChecks.h"
+#include "checks/LetterCase.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,6 +11,9 @@ namespace lng {
 
 class Sheet;
 
+// The source listing, beside the message database.
+inline const QString SourceListingName = QStringLiteral("GhostSources.bin");
+
 inline constexpr std::uint32_t ContextLineFill = 0xEEEEEE; // a source line as read
 inline constexpr std::uint32_t ContextTextFill = 0x8888FF; // the count line and message texts
 

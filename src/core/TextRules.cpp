@@ -77,4 +77,19 @@ QString shownText(const QString &text, int limit)
     return shown;
 }
 
+QString CleanText(const QString &text)
+{
+    const auto needsCleaning = [](QChar ch) { return ch.unicode() < 32 || ch == QLatin1Char('"'); };
+    if (std::none_of(text.begin(), text.end(), needsCleaning))
+        return trimSpaces(text); // the common case: nothing copied unless there are outer spaces
+    QString cleaned = text;
+    for (QChar &ch : cleaned) {
+        if (ch.unicode() < 32)
+            ch = QLatin1Char(' ');
+        else if (ch == QLatin1Char('"'))
+            ch = QLatin1Char('\'');
+    }
+    return trimSpaces(cleaned);
+}
+
 } // namespace lng

@@ -27,4 +27,8 @@ bool isUntranslatedUtf8(const char *data, qsizetype size);
 // cannot see written out (\r, \n, \t, \u00A0 …), so two texts that look alike read apart.
 QString shownText(const QString &text, int limit = 80);
 
+// The text a save stores for a cell: control characters become spaces, double quotes become
+// apostrophes, and leading and trailing spaces go.
+QString CleanText(const QString &text);
+
 } // namespace lng

@@ -1,6 +1,6 @@
 #include "MessageFileBuilder.h"
 
-#include "CodePage.h"
+#include "core/CodePage.h"
 #include "core/Texts.h"
 #include "db/MessageDatabase.h"
 

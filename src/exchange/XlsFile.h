@@ -8,6 +8,9 @@
 
 namespace lng {
 
+// The exchange workbook, beside the message database.
+inline const QString ExchangeFileName = QStringLiteral("XLLanguages.XLS");
+
 // Excel 97-2003 workbooks (BIFF8 in an OLE2 compound file) for the exchange grid: the first
 // sheet's numbers and texts, nothing else.
 class XlsCodec : public WorkbookCodec {

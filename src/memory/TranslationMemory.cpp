@@ -2,10 +2,8 @@
 
 #include "FuzzyMatch.h"
 #include "core/TextRules.h"
-#include "app/Workbench.h"
+#include "core/TableLayout.h"
 #include "grid/Sheet.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <map>
@@ -149,9 +147,8 @@ std::vector<Suggestion> TranslationMemory::suggestionsFor(int row, int limit)
     return best;
 }
 
-int fillFromIdenticalEnglish(Workbench &bench)
+std::vector<std::pair<int, QString>> fillsFromIdenticalEnglish(const Sheet &table)
 {
-    Sheet &table = bench.table();
     // For each English text, its translations and how many messages use each.
     struct Use {
         int count = 0;
@@ -184,26 +181,7 @@ int fillFromIdenticalEnglish(Workbench &bench)
         });
         fills.emplace_back(row, best->first);
     }
-    if (fills.empty()) {
-        bench.status(QStringLiteral("No empty message has the English text of a translated one"));
-        return 0;
-    }
-    bench.history().recordChange(QStringLiteral("fill from identical English texts"), TableRows, {EditedColumn}, [&] {
-        for (const auto &[row, text] : fills)
-            table.SetCellText(row, EditedColumn, text);
-        return true;
-    });
-    bench.status(QStringLiteral("%1 empty message(s) filled from identical English texts; nothing is saved until you save")
-                     .arg(QLocale(QLocale::English).toString(static_cast<int>(fills.size()))));
-    return static_cast<int>(fills.size());
-}
-
-void bindTranslationMemory(Workbench &bench)
-{
-    bench.dispatcher().bind(QStringLiteral("ID_FillFromIdentical"), [&bench] {
-        if (bench.IsLoaded)
-            fillFromIdenticalEnglish(bench);
-    });
+    return fills;
 }
 
 } // namespace lng

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lng {
 
 class Sheet;
-class Workbench;
 
 // An earlier translation offered for the active message.
 struct Suggestion {
@@ -48,12 +48,9 @@ private:
     std::vector<std::uint16_t> m_shared;              // scratch: pieces shared with the query, by row - 1
 };
 
-// "Fill from identical English texts": every empty edited cell of a message whose English is
-// the same as that of a translated message gets that translation (the one most messages use),
-// as one undoable step. Answers how many were filled; the status bar says so.
-int fillFromIdenticalEnglish(Workbench &bench);
-
-// Binds ID_FillFromIdentical.
-void bindTranslationMemory(Workbench &bench);
+// For "Fill from identical English texts": every empty, editable edited cell of a message whose
+// English is the same as that of a translated message, with that translation (the one most
+// messages use; the first row's on a tie), by row.
+std::vector<std::pair<int, QString>> fillsFromIdenticalEnglish(const Sheet &table);
 
 } // namespace lng

@@ -7,7 +7,6 @@
 namespace lng {
 
 class Sheet;
-class Workbench;
 
 // Which rows of the message table the view shows.
 enum class RowFilterMode {
@@ -30,9 +29,5 @@ struct RowFilter {
 // over them), in one change. Rows are judged as they stand now: a row the user fills afterwards
 // stays until the filter is applied again.
 void applyRowFilter(Sheet &table, const RowFilter &filter);
-
-// Binds ID_FilterAll, ID_FilterMessages, ID_FilterUntranslated and ID_FilterContaining (with the
-// workbench's filter text) and ID_FilterFindings, each applying its filter again to the table as it stands.
-void bindRowFilter(Workbench &bench);
 
 } // namespace lng

@@ -2,6 +2,7 @@
 
 #include "db/MessageDatabase.h"
 #include "db/Sqlite.h"
+#include "commands/AllCommands.h"
 
 #include <QFile>
 #include <QProcess>
@@ -160,6 +161,7 @@ BenchFixture::BenchFixture()
 {
     state.catalogue.fill();
     bench = std::make_unique<Workbench>(state, prompts, clipboard, dir.path());
+    bindAllCommands(*bench);
     bench->formLoad();
 }
 

@@ -2,7 +2,7 @@
 
 #include "FakePrompts.h"
 #include "core/SharedState.h"
-#include "app/Workbench.h"
+#include "workbench/Workbench.h"
 
 #include <QString>
 #include <QStringList>

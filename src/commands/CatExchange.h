@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace lng {
+
+class Workbench;
+
+// The window's commands: export the table's edited language, import into the table as the
+// user's edit (one undo step, nothing saved). Both report to the user.
+void exportForTranslation(Workbench &bench, const QString &path);
+void importTranslation(Workbench &bench, const QString &path);
+
+} // namespace lng
