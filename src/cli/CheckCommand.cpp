@@ -1,7 +1,7 @@
 // lngtool check: the translation checks from the command line, for release pipelines.
-#include "LngTool.h"
+#include "Command.h"
+#include "Tool.h"
 #include "ToolArguments.h"
-
 #include "checks/CheckRun.h"
 
 #include <QJsonArray>
@@ -9,9 +9,7 @@
 #include <QJsonObject>
 #include <QXmlStreamWriter>
 
-namespace lng {
-
-using namespace cli;
+namespace lng::cli {
 
 namespace {
 QString severityName(Severity severity)
@@ -97,33 +95,50 @@ QString asJunit(const std::vector<LanguageFindings> &results, const QStringList 
     xml.writeEndDocument();
     return out;
 }
-} // namespace
 
-int LngTool::check(const QStringList &args)
+class CheckCommand final : public Command {
+public:
+    QString name() const override { return QStringLiteral("check"); }
+    QString synopsis() const override { return QStringLiteral("check LANGUAGE... | --all"); }
+    QString purpose() const override { return QStringLiteral("the translation checks, for release pipelines"); }
+    QString help() const override
+    {
+        return QStringLiteral(
+        "usage: lngtool check [--folder DIR] LANGUAGE... | --all [--checks ID,ID] [--format text|json|junit] [--strict]\n"
+        "\n"
+        "Runs the translation checks on the database's texts: placeholders, accelerator and\n"
+        "codepage (errors); punctuation, numbers, spaces, brackets, unchanged, inconsistent and\n"
+        "length (warnings). Every finding goes to standard output (text: one line each, tab-separated:\n"
+        "language, message, check, severity, detail; json: an array; junit: a JUnit XML report),\n"
+        "the counts to standard error. Findings ignored in the window stay ignored. Exits with 1\n"
+        "when there is an error (with --strict, any finding), 0 otherwise.\n");
+    }
+    QStringList valueOptions() const override { return {QStringLiteral("--checks"), QStringLiteral("--format")}; }
+    QStringList flagOptions() const override { return {QStringLiteral("--all"), QStringLiteral("--strict")}; }
+    int run(Tool &tool, const Arguments &args) override;
+};
+
+int CheckCommand::run(Tool &tool, const Arguments &args)
 {
-    const QString command = QStringLiteral("check");
-    const Parsed p = parse(args, {QStringLiteral("--checks"), QStringLiteral("--format")}, {QStringLiteral("--all"), QStringLiteral("--strict")});
-    if (!p.problem.isEmpty())
-        return usage(p.problem, command);
-    const bool all = p.flags.contains(QStringLiteral("--all"));
-    if (all == !p.positional.isEmpty())
-        return usage(QStringLiteral("name the languages to check, or give --all"), command);
-    const QString format = p.values.count(QStringLiteral("--format")) ? p.values.at(QStringLiteral("--format")) : QStringLiteral("text");
+    const bool all = args.has(QStringLiteral("--all"));
+    if (all == !args.positional.isEmpty())
+        return tool.usage(QStringLiteral("name the languages to check, or give --all"));
+    const QString format = args.value(QStringLiteral("--format"), QStringLiteral("text"));
     if (!QStringList {QStringLiteral("text"), QStringLiteral("json"), QStringLiteral("junit")}.contains(format))
-        return usage(QStringLiteral("unknown format \"%1\"; the formats are text, json and junit").arg(format), command);
+        return tool.usage(QStringLiteral("unknown format \"%1\"; the formats are text, json and junit").arg(format));
     QStringList checks;
-    if (p.values.count(QStringLiteral("--checks"))) {
-        checks = p.values.at(QStringLiteral("--checks")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (args.values.count(QStringLiteral("--checks"))) {
+        checks = args.values.at(QStringLiteral("--checks")).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString &id : checks) {
             if (!checkIds().contains(id))
-                return usage(QStringLiteral("unknown check \"%1\"; the checks are: %2").arg(id, checkIds().join(QStringLiteral(", "))), command);
+                return tool.usage(QStringLiteral("unknown check \"%1\"; the checks are: %2").arg(id, checkIds().join(QStringLiteral(", "))));
         }
     }
-    QStringList names = all ? allLanguages() : p.positional;
+    QStringList names = all ? allLanguages() : args.positional;
     if (all) // English is what the others are checked against
         names.removeAll(QStringLiteral("English"));
     QStringList languages;
-    if (!languageNames(names, &languages))
+    if (!tool.languageNames(names, &languages))
         return 2;
     const LanguageCatalogue catalogue = cli::catalogue();
     std::vector<std::pair<int, QString>> fields;
@@ -132,26 +147,31 @@ int LngTool::check(const QStringList &args)
 
     std::vector<LanguageFindings> results;
     QString cause;
-    if (!checkDatabase(databasePath(), fields, checks, &results, &cause)) {
-        error(shownDatabase() + QStringLiteral(": ") + cause);
+    if (!checkDatabase(tool.databasePath(), fields, checks, &results, &cause)) {
+        tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
         return 1;
     }
-    const bool strict = p.flags.contains(QStringLiteral("--strict"));
+    const bool strict = args.has(QStringLiteral("--strict"));
     if (format == QLatin1String("junit"))
-        print(asJunit(results, checks.isEmpty() ? checkIds() : checks, strict));
+        tool.print(asJunit(results, checks.isEmpty() ? checkIds() : checks, strict));
     else
-        print(format == QLatin1String("json") ? asJson(results) : asText(results));
+        tool.print(format == QLatin1String("json") ? asJson(results) : asText(results));
     int errors = 0;
     int warnings = 0;
     for (const LanguageFindings &language : results) {
         errors += language.errors();
         warnings += static_cast<int>(language.findings.size()) - language.errors();
-        std::fputs(QStringLiteral("%1: %2 error(s), %3 warning(s) in %4 translated messages\n")
-                       .arg(language.language).arg(language.errors()).arg(static_cast<int>(language.findings.size()) - language.errors())
-                       .arg(language.messages).toUtf8().constData(),
-                   m_err);
+        tool.note(QStringLiteral("%1: %2 error(s), %3 warning(s) in %4 translated messages\n")
+                      .arg(language.language).arg(language.errors()).arg(static_cast<int>(language.findings.size()) - language.errors())
+                      .arg(language.messages));
     }
     return errors > 0 || (strict && warnings > 0) ? 1 : 0;
 }
+} // namespace
 
-} // namespace lng
+std::unique_ptr<Command> checkCommand()
+{
+    return std::make_unique<CheckCommand>();
+}
+
+} // namespace lng::cli

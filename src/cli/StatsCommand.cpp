@@ -1,0 +1,72 @@
+// lngtool stats: how much of each language is translated.
+#include "Command.h"
+#include "Tool.h"
+#include "ToolArguments.h"
+#include "core/Texts.h"
+#include "db/MessageDatabase.h"
+
+namespace lng::cli {
+
+namespace {
+
+class StatsCommand final : public Command {
+public:
+    QString name() const override { return QStringLiteral("stats"); }
+    QString synopsis() const override { return QStringLiteral("stats [--csv]"); }
+    QString purpose() const override { return QStringLiteral("messages, translated, blank and percentage per language"); }
+    QString help() const override
+    {
+        return QStringLiteral(
+        "usage: lngtool stats [--folder DIR] [--csv]\n"
+        "\n"
+        "One line per language: messages, translated (a text with a visible character), blank, and the\n"
+        "percentage translated. --csv writes comma-separated values with a heading line.\n");
+    }
+    QStringList flagOptions() const override { return {QStringLiteral("--csv")}; }
+    int run(Tool &tool, const Arguments &args) override;
+};
+
+int StatsCommand::run(Tool &tool, const Arguments &args)
+{
+    if (!args.positional.isEmpty())
+        return tool.usage(QStringLiteral("stats takes no arguments"));
+    MessageDatabase db;
+    QString cause;
+    const QStringList languages = allLanguages();
+    const LanguageCatalogue names = catalogue();
+    std::vector<int> fields;
+    for (const QString &language : languages)
+        fields.push_back(*names.fieldOf(language));
+    int messages = 0;
+    std::vector<int> translatedCounts;
+    MessageDatabase::CountNotes notes;
+    if (!db.open(tool.databasePath(), MessageDatabase::Access::ReadOnly, &cause)
+        || !db.countTranslated(fields, &messages, &translatedCounts, &cause, &notes)) {
+        tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
+        return 1;
+    }
+    for (const QString &line : texts::recordsNotUsed(notes.heldTwice, notes.odd))
+        tool.error(tool.shownDatabase() + QStringLiteral(": ") + line);
+    const bool csv = args.has(QStringLiteral("--csv"));
+    tool.print(csv ? QStringLiteral("language,messages,translated,blank,percent\n")
+              : QStringLiteral("%1 %2 %3 %4 %5\n").arg(QStringLiteral("Language"), -12).arg(QStringLiteral("Messages"), 9)
+                    .arg(QStringLiteral("Translated"), 11).arg(QStringLiteral("Blank"), 9).arg(QStringLiteral("Percent"), 8));
+    for (int i = 0; i < static_cast<int>(languages.size()); ++i) {
+        const int translated = translatedCounts[static_cast<std::size_t>(i)];
+        const QString percent = QString::number(messages ? 100.0 * translated / messages : 0.0, 'f', 1);
+        if (csv)
+            tool.print(QStringLiteral("%1,%2,%3,%4,%5\n").arg(languages[i]).arg(messages).arg(translated).arg(messages - translated).arg(percent));
+        else
+            tool.print(QStringLiteral("%1 %2 %3 %4 %5\n").arg(languages[i], -12).arg(messages, 9).arg(translated, 11)
+                      .arg(messages - translated, 9).arg(percent, 8));
+    }
+    return 0;
+}
+} // namespace
+
+std::unique_ptr<Command> statsCommand()
+{
+    return std::make_unique<StatsCommand>();
+}
+
+} // namespace lng::cli
