@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times lngtool as a whole process on the generated 9,999-message database, beside msgfmt
-# compiling the same 9,999 messages from a .po file (when msgfmt is installed).
+# compiling the same 9,999 messages from a .po file (when msgfmt is installed), and the start
+# of each program alone (--version).
 # Usage: bench/lngtool_vs_msgfmt.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,14 +13,17 @@ trap 'rm -rf "$work"' EXIT
 
 "$bin/make_bench_database" "$work" "$work/Spanish.po"
 
-# Mean wall time of a command over $runs runs, in milliseconds.
+# Median wall time of a command over $runs runs, in milliseconds: the median, so that a run the
+# machine held up now and then does not move the figure.
 mean_ms() {
     local start end
     "$@" >/dev/null 2>&1 # warm up
-    start=$(date +%s%N)
-    for _ in $(seq "$runs"); do "$@" >/dev/null 2>&1; done
-    end=$(date +%s%N)
-    awk -v ns="$((end - start))" -v runs="$runs" 'BEGIN { printf "%.1f", ns / runs / 1000000 }'
+    for _ in $(seq "$runs"); do
+        start=$(date +%s%N)
+        "$@" >/dev/null 2>&1
+        end=$(date +%s%N)
+        echo $((end - start))
+    done | sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1000000 }'
 }
 
 build_one=$(mean_ms "$bin/lngtool" build Spanish --folder "$work")
@@ -38,6 +42,13 @@ if command -v msgfmt >/dev/null 2>&1; then
     printf '%-34s %8s ms   (goal: export no slower)\n' "msgfmt of that file" "$msgfmt_ours"
     printf '%-34s %8s ms\n' "msgfmt Spanish.po (9,999 messages)" "$msgfmt_ms"
     printf '%-34s %8s      (goal <= 0.5)\n' "ratio lngtool / msgfmt" "$(awk -v a="$build_one" -v b="$msgfmt_ms" 'BEGIN { printf "%.2f", a / b }')"
+    # Starting takes a few milliseconds: many more runs, so that the mean holds still.
+    runs=200
+    version_ours=$(mean_ms "$bin/lngtool" --version)
+    version_msgfmt=$(mean_ms msgfmt --version)
+    printf '%-34s %8s ms\n' "lngtool --version" "$version_ours"
+    printf '%-34s %8s ms\n' "msgfmt --version" "$version_msgfmt"
+    printf '%-34s %8s      (goal <= 2)\n' "ratio of the starts" "$(awk -v a="$version_ours" -v b="$version_msgfmt" 'BEGIN { printf "%.2f", a / b }')"
 else
     echo "msgfmt is not installed (Debian package gettext): no ratio"
 fi

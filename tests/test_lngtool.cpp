@@ -28,10 +28,10 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun lngtool(const QStringList &args)
+ToolRun lngtool(const QStringList &args, const QString &program = QStringLiteral(LNG_TOOL_PATH))
 {
     QProcess process;
-    process.start(QStringLiteral(LNG_TOOL_PATH), args);
+    process.start(program, args);
     if (!process.waitForFinished(60000))
         return {-1, {}, QStringLiteral("lngtool did not finish")};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -362,4 +362,27 @@ TEST(LngTool, CheckReportsFindingsInEachFormatAndFailsOnErrors)
 
     EXPECT_EQ(lngtool({"check", "German", "--format", "yaml", "--folder", folder}).status, 2);
     EXPECT_EQ(lngtool({"check", "German", "--checks", "spelling", "--folder", folder}).status, 2);
+}
+
+// The modules come only when a command needs them: a program without them still does all
+// else, and a command that needs one says which is missing and where it was looked for.
+TEST(LngTool, AMissingModuleIsNamedOnlyByTheCommandsThatNeedIt)
+{
+    QTemporaryDir dir;
+    createDatabase(dir.filePath("AllLanguages.Lng"), kMessages);
+    const QString alone = dir.filePath("lngtool");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LNG_TOOL_PATH), alone));
+    QFile::setPermissions(alone, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const ToolRun stats = lngtool({"stats", "--folder", dir.path()}, alone);
+    EXPECT_EQ(stats.status, 0) << stats.err.toStdString();
+    const ToolRun workbook = lngtool({"export", "German", "--folder", dir.path()}, alone);
+    EXPECT_EQ(workbook.status, 1);
+    EXPECT_TRUE(workbook.err.contains("cannot write to " + dir.filePath("XLLanguages.XLS") + ": workbooks cannot be read or written "
+                                      "here: the module lngcompound is not installed (looked for " + dir.filePath("lngcompound.so")))
+        << workbook.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("XLLanguages.XLS")));
+    const ToolRun server = lngtool({"stats", "--database", "postgresql://localhost/none"}, alone);
+    EXPECT_EQ(server.status, 1);
+    EXPECT_TRUE(server.err.contains("no server can be reached: the module lngserver is not installed")) << server.err.toStdString();
 }

@@ -1,14 +1,10 @@
 // Reads the cell values of a BIFF8 workbook's first sheet, trusting no length in the file.
 #include "BiffReader.h"
 
-#include "Gsf.h"
+#include "CompoundFile.h"
 #include "grid/Sheet.h"
 
 #include <QtEndian>
-
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
 
 #include <cmath>
 #include <cstring>
@@ -467,25 +463,10 @@ bool readWorkbookCells(const QByteArray &file, std::vector<WorkbookCell> *cells,
         return fail(QStringLiteral("the file is not an Excel 97-2003 workbook"));
     if (file.size() < 512)
         return fail(QStringLiteral("the workbook is truncated: the file ends inside its header"));
-    gsf::ensureInitialised();
-    gsf::Ptr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE));
-    GError *gerror = nullptr;
-    gsf::Ptr<GsfInfile> ole(input ? gsf_infile_msole_new(input.get(), &gerror) : nullptr);
-    g_clear_error(&gerror);
-    if (!ole)
-        return fail(QStringLiteral("the file is damaged: its compound-file structure cannot be read"));
-    gsf::Ptr<GsfInput> stream(gsf_infile_child_by_name(ole.get(), "Workbook"));
-    if (!stream) {
-        gsf::Ptr<GsfInput> older(gsf_infile_child_by_name(ole.get(), "Book"));
-        return fail(older ? QStringLiteral("the workbook is of an Excel version before 97; save it as an Excel 97-2003 workbook")
-                          : QStringLiteral("the file holds no workbook"));
-    }
-    const gsf_off_t size = gsf_input_size(stream.get());
-    if (size < 0 || size > file.size())
-        return fail(QStringLiteral("the file is damaged: its workbook stream has an impossible size"));
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (size > 0 && !gsf_input_read(stream.get(), static_cast<std::size_t>(size), reinterpret_cast<guint8 *>(bytes.data())))
-        return fail(QStringLiteral("the workbook is truncated: its stream ends before its stated size"));
+    const CompoundFileBackend *compound = compoundFiles(error);
+    QByteArray bytes;
+    if (!compound || !compound->readWorkbookStream(file, &bytes, error))
+        return false;
     return readBiffCells(bytes, cells, error);
 }
 

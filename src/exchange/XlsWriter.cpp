@@ -1,15 +1,11 @@
 // Writes the BIFF8 records of a one-sheet workbook and wraps them in an OLE2 compound file.
 #include "XlsFile.h"
 
-#include "Gsf.h"
+#include "CompoundFile.h"
 #include "core/Texts.h"
 
 #include <QFile>
 #include <QtEndian>
-
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
 
 #include <cerrno>
 #include <cmath>
@@ -330,35 +326,13 @@ QByteArray XlsCodec::workbookStream(const Sheet &from)
 
 bool XlsCodec::write(const QString &path, const Sheet &from, QString *error) const
 {
-    gsf::ensureInitialised();
-
+    const CompoundFileBackend *compound = compoundFiles(error);
+    if (!compound)
+        return false;
     const QByteArray stream = workbookStream(from);
     // Written next to the target and renamed over it only when complete.
     const QString temporary = path + QStringLiteral(".part");
-    GError *gerror = nullptr;
-    gsf::Ptr<GsfOutput> sink(gsf_output_stdio_new(QFile::encodeName(temporary).constData(), &gerror));
-    if (!sink) {
-        if (error)
-            *error = gerror ? QString::fromUtf8(gerror->message) : QStringLiteral("cannot create the file");
-        g_clear_error(&gerror);
-        return false;
-    }
-    bool ok = false;
-    {
-        gsf::Ptr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
-        gsf::Ptr<GsfOutput> workbook(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
-        ok = ole && workbook
-             && gsf_output_write(workbook.get(), static_cast<std::size_t>(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()))
-             && gsf_output_close(workbook.get()) && gsf_output_close(GSF_OUTPUT(ole.get()));
-    }
-    if (!gsf_output_is_closed(sink.get()))
-        ok = gsf_output_close(sink.get()) && ok;
-    if (const GError *sinkError = gsf_output_error(sink.get()); sinkError && error)
-        *error = QString::fromUtf8(sinkError->message);
-    sink.reset();
-    if (!ok) {
-        if (error && error->isEmpty())
-            *error = QStringLiteral("cannot write the file");
+    if (!compound->writeWorkbookFile(temporary, stream, error)) {
         QFile::remove(temporary);
         return false;
     }
