@@ -358,3 +358,55 @@ TEST(CatImport, PoCharsetsPluralsAndLines)
               "0 translations updated, 0 unchanged, 2 not applied (see list) | message 101 (line 1): marked fuzzy | message 103 (line 6): "
               "the English text changed since the export: the file has \"Views\", the table \"View\"");
 }
+
+namespace {
+// A device that takes `room` bytes and then fails as a full disk does.
+class FullDevice : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+    QByteArray written;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 taken = std::min(size, m_room - static_cast<qint64>(written.size()));
+        if (taken <= 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        written.append(data, taken);
+        return taken;
+    }
+
+private:
+    qint64 m_room;
+};
+} // namespace
+
+// A device that stops taking bytes is a failure with its cause, for every writer that takes a
+// device; with room enough the same writers succeed.
+TEST(Writers, AFullDeviceIsAFailureWithItsCause)
+{
+    CatFile file;
+    file.targetLanguage = "de";
+    file.entries.push_back({101, "File", "Datei", "menu"});
+    const LanguageSelection selection {3, 7, "French", "German"};
+    const std::vector<std::pair<const char *, std::function<bool(QIODevice &, QString *)>>> writers {
+        {"xliff", [&](QIODevice &d, QString *e) { return writeCatFile(d, CatFormat::Xliff, file, e); }},
+        {"po", [&](QIODevice &d, QString *e) { return writeCatFile(d, CatFormat::Po, file, e); }},
+        {"settings", [&](QIODevice &d, QString *e) { return SettingsFile::write(d, selection, e); }},
+    };
+    for (const auto &[name, write] : writers) {
+        for (const qint64 room : {qint64(0), qint64(10)}) {
+            FullDevice full(room);
+            QString error;
+            EXPECT_FALSE(write(full, &error)) << name << " with room for " << room;
+            EXPECT_EQ(error, "No space left on device") << name;
+        }
+        FullDevice roomy(1 << 20);
+        QString error;
+        EXPECT_TRUE(write(roomy, &error)) << name << ": " << error.toStdString();
+        EXPECT_FALSE(roomy.written.isEmpty()) << name;
+    }
+}

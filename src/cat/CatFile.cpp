@@ -2,6 +2,7 @@
 
 #include "CharsetDecoder.h"
 #include "PoLibrary.h"
+#include "core/Devices.h"
 #include "core/TextRules.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -50,11 +52,15 @@ bool checkSize(const QString &path, QString *error)
     return true;
 }
 
-// Replaces the file with `bytes` in one step.
-bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
+// Replaces the file at `path` in one step with what `write` puts on its device.
+bool replaceFile(const QString &path, const std::function<bool(QIODevice &, QString *)> &write, QString *error)
 {
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(error, out.errorString());
+    if (!write(out, error))
+        return false; // the save file is dropped: the old file stays
+    if (!out.commit())
         return fail(error, out.errorString());
     return true;
 }
@@ -205,6 +211,11 @@ QString xliffText(const QString &text)
 
 bool writeXliff(const QString &path, const CatFile &file, QString *error)
 {
+    return replaceFile(path, [&](QIODevice &device, QString *cause) { return writeXliff(device, file, cause); }, error);
+}
+
+bool writeXliff(QIODevice &device, const CatFile &file, QString *error)
+{
     // Written into a string and encoded once: much quicker than encoding every piece.
     QString text;
     text.reserve(static_cast<qsizetype>(file.entries.size()) * 200);
@@ -242,7 +253,7 @@ bool writeXliff(const QString &path, const CatFile &file, QString *error)
         xml.writeEndElement();
     }
     xml.writeEndDocument();
-    return writeWhole(path, text.toUtf8(), error);
+    return writeAll(device, text.toUtf8(), error);
 }
 
 bool readXliff(const QString &path, CatFile *file, QString *error)
@@ -411,6 +422,11 @@ void appendPoString(QByteArray &out, const char *keyword, const QString &text)
 // msgfmt needs to compile it; msgfmt -c judges the result in the tests.
 bool writePo(const QString &path, const CatFile &file, QString *error)
 {
+    return replaceFile(path, [&](QIODevice &device, QString *cause) { return writePo(device, file, cause); }, error);
+}
+
+bool writePo(QIODevice &device, const CatFile &file, QString *error)
+{
     QByteArray out;
     out.reserve(static_cast<qsizetype>(file.entries.size()) * 120);
     out += "msgid \"\"\nmsgstr \"\"\n";
@@ -432,7 +448,7 @@ bool writePo(const QString &path, const CatFile &file, QString *error)
         appendPoString(out, "msgid", entry.english);
         appendPoString(out, "msgstr", entry.target);
     }
-    return writeWhole(path, out, error);
+    return writeAll(device, out, error);
 }
 
 bool readPo(const QString &path, CatFile *file, QString *error)
@@ -482,6 +498,11 @@ bool readPo(const QString &path, CatFile *file, QString *error)
         file->entries.push_back(std::move(entry));
     }
     return checkDuplicates(*file, error);
+}
+
+bool writeCatFile(QIODevice &device, CatFormat format, const CatFile &file, QString *error)
+{
+    return format == CatFormat::Xliff ? writeXliff(device, file, error) : writePo(device, file, error);
 }
 
 bool writeCatFile(const QString &path, CatFormat format, const CatFile &file, QString *error)

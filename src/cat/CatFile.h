@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
@@ -46,12 +47,16 @@ QString languageCode(const QString &language);
 bool catFormatOf(const QString &fileName, CatFormat *format);
 
 // XLIFF 1.2, written and read with Qt's XML stream classes (no external entities resolved).
+// Written to a device that is open for writing, or to a file it replaces in one step.
+bool writeXliff(QIODevice &device, const CatFile &file, QString *error);
 bool writeXliff(const QString &path, const CatFile &file, QString *error);
 bool readXliff(const QString &path, CatFile *file, QString *error);
 // gettext PO, written and read with GNU gettext's own PO library.
+bool writePo(QIODevice &device, const CatFile &file, QString *error);
 bool writePo(const QString &path, const CatFile &file, QString *error);
 bool readPo(const QString &path, CatFile *file, QString *error);
 
+bool writeCatFile(QIODevice &device, CatFormat format, const CatFile &file, QString *error);
 bool writeCatFile(const QString &path, CatFormat format, const CatFile &file, QString *error);
 bool readCatFile(const QString &path, CatFormat format, CatFile *file, QString *error);
 

@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "core/Devices.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -72,10 +74,22 @@ QByteArray SettingsFile::format(const LanguageSelection &selection)
     return out;
 }
 
+bool SettingsFile::write(QIODevice &device, const LanguageSelection &selection, QString *error)
+{
+    return writeAll(device, format(selection), error);
+}
+
 bool SettingsFile::write(const QString &path, const LanguageSelection &selection, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(format(selection)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (!write(file, selection, error))
+        return false; // the old file stays
+    if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
@@ -26,6 +27,8 @@ public:
     static bool read(const QString &path, LanguageSelection *selection, QString *error);
     // Writes the four lines, each ending in CR LF, the numbers with one space on each side.
     static bool write(const QString &path, const LanguageSelection &selection, QString *error);
+    // The same on a device open for writing.
+    static bool write(QIODevice &device, const LanguageSelection &selection, QString *error);
     static QByteArray format(const LanguageSelection &selection);
 };
 
