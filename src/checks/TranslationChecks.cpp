@@ -1,7 +1,7 @@
 #include "TranslationChecks.h"
 
-#include "core/TextRules.h"
 #include "core/CodePage.h"
+#include "core/TextRules.h"
 
 #include <QRegularExpression>
 

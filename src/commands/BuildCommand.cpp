@@ -1,7 +1,7 @@
 #include "BuildCommand.h"
 
-#include "exchange/MessageFileBuilder.h"
 #include "core/Texts.h"
+#include "exchange/MessageFileBuilder.h"
 #include "workbench/Workbench.h"
 
 namespace lng {

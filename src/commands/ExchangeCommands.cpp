@@ -1,8 +1,8 @@
 #include "ExchangeCommands.h"
 
 #include "core/Texts.h"
-#include "workbench/Workbench.h"
 #include "exchange/XlsFile.h"
+#include "workbench/Workbench.h"
 
 #include <QStringList>
 

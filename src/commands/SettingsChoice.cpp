@@ -1,7 +1,7 @@
 #include "SettingsChoice.h"
 
-#include "settings/SettingsFile.h"
 #include "core/Texts.h"
+#include "settings/SettingsFile.h"
 #include "workbench/Workbench.h"
 
 #include <algorithm>

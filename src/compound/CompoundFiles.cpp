@@ -1,6 +1,5 @@
 // The compound module: OLE2 containers through libgsf, for the workbook reader and writer.
 #include "Gsf.h"
-
 #include "exchange/CompoundFile.h"
 
 #include <gsf/gsf-infile-msole.h>

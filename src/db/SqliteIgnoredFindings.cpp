@@ -1,7 +1,6 @@
 // The table of ignored findings in a database file, beside Languages.
-#include "SqliteStore.h"
-
 #include "MessageDatabase.h"
+#include "SqliteStore.h"
 
 namespace lng {
 

@@ -1,5 +1,4 @@
 #include "CompoundFile.h"
-
 #include "core/Modules.h"
 
 #include <mutex>

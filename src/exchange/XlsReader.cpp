@@ -1,7 +1,6 @@
 // Reads the first sheet of an Excel 97-2003 workbook into a sheet.
-#include "XlsFile.h"
-
 #include "BiffReader.h"
+#include "XlsFile.h"
 
 #include <QFile>
 

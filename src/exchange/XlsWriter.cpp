@@ -1,7 +1,6 @@
 // Writes the BIFF8 records of a one-sheet workbook and wraps them in an OLE2 compound file.
-#include "XlsFile.h"
-
 #include "CompoundFile.h"
+#include "XlsFile.h"
 #include "core/Texts.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "TranslationMemory.h"
 
 #include "FuzzyMatch.h"
-#include "core/TextRules.h"
 #include "core/TableLayout.h"
+#include "core/TextRules.h"
 #include "grid/Sheet.h"
 
 #include <algorithm>

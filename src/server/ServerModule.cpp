@@ -1,6 +1,5 @@
 // The entry point of the server module: what the database factory loads when a server is named.
 #include "ServerStore.h"
-
 #include "db/ServerBackend.h"
 
 namespace lng {

@@ -1,7 +1,7 @@
 #include "RowFilter.h"
 
-#include "core/TextRules.h"
 #include "core/TableLayout.h"
+#include "core/TextRules.h"
 #include "grid/Sheet.h"
 
 #include <QStringMatcher>

@@ -1,7 +1,7 @@
 #include "TranslationProgress.h"
 
-#include "core/TextRules.h"
 #include "core/TableLayout.h"
+#include "core/TextRules.h"
 #include "grid/Sheet.h"
 
 #include <QLocale>

@@ -1,11 +1,11 @@
 #include "ContextWindow.h"
 
+#include "SheetView.h"
 #include "commands/ContextCommand.h"
 #include "context/SourceScan.h"
 #include "core/Geometry.h"
 #include "core/Texts.h"
 #include "workbench/Workbench.h"
-#include "SheetView.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "FindDlg.h"
 
-#include "tools/FindEngine.h"
 #include "core/Geometry.h"
 #include "core/Texts.h"
+#include "tools/FindEngine.h"
 #include "workbench/Workbench.h"
 
 #include <QApplication>

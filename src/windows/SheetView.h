@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid/Sheet.h"
 #include "SheetModel.h"
+#include "grid/Sheet.h"
 
 #include <QTableView>
 

@@ -1,8 +1,8 @@
 #include "OthersEdits.h"
 
 #include "Workbench.h"
-#include "db/MessageDatabase.h"
 #include "core/TextRules.h"
+#include "db/MessageDatabase.h"
 
 #include <QAnyStringView>
 #include <QStringList>

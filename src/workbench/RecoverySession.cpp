@@ -1,7 +1,7 @@
 #include "RecoverySession.h"
 
-#include "core/TextRules.h"
 #include "Workbench.h"
+#include "core/TextRules.h"
 #include "db/MessageDatabase.h"
 
 #include <QDateTime>

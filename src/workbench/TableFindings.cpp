@@ -1,7 +1,7 @@
 #include "TableFindings.h"
 
-#include "core/TextRules.h"
 #include "Workbench.h"
+#include "core/TextRules.h"
 #include "db/MessageDatabase.h"
 
 #include <QLocale>

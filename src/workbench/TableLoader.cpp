@@ -1,8 +1,8 @@
 #include "TableLoader.h"
 
-#include "db/MessageDatabase.h"
-#include "core/Texts.h"
 #include "Workbench.h"
+#include "core/Texts.h"
+#include "db/MessageDatabase.h"
 #include "settings/SettingsFile.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include "TableSaver.h"
 
-#include "db/MessageDatabase.h"
 #include "OthersEdits.h"
+#include "Workbench.h"
 #include "core/TextRules.h"
 #include "core/Texts.h"
-#include "Workbench.h"
+#include "db/MessageDatabase.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "Workbench.h"
 
-#include "core/Texts.h"
-#include "db/MessageDatabase.h"
+#include "MessageFocus.h"
 #include "TableLoader.h"
 #include "TableSaver.h"
+#include "core/Texts.h"
+#include "db/MessageDatabase.h"
 #include "exchange/XlsFile.h"
-#include "MessageFocus.h"
 #include "settings/SettingsFile.h"
 
 #include <QTime>

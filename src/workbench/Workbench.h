@@ -1,12 +1,12 @@
 #pragma once
 
+#include "RecoverySession.h"
+#include "TableFindings.h"
 #include "core/CommandDispatcher.h"
 #include "core/Prompts.h"
 #include "core/SharedState.h"
 #include "core/TableLayout.h"
-#include "TableFindings.h"
 #include "db/StoredSnapshot.h"
-#include "RecoverySession.h"
 #include "grid/Sheet.h"
 #include "tools/FindEngine.h"
 #include "tools/RowFilter.h"
