@@ -2,19 +2,12 @@
 
 #include "core/Modules.h"
 
-#include <mutex>
-
 namespace lng {
 
 const ServerBackend *serverBackend(QString *error)
 {
-    static std::once_flag once;
-    static const ServerBackend *backend = nullptr;
-    static QString cause;
-    std::call_once(once, [] {
-        if (void *entry = moduleEntry(QStringLiteral("lngserver"), ServerBackendSymbol, &cause))
-            backend = reinterpret_cast<ServerBackendEntry>(entry)();
-    });
+    QString cause;
+    const ServerBackend *backend = moduleBackend<ServerBackend>(QStringLiteral("lngserver"), ServerBackendSymbol, &cause);
     if (!backend && error)
         *error = QStringLiteral("no server can be reached: ") + cause;
     return backend;

@@ -92,6 +92,14 @@ void Workbench::formLoad()
     m_table.SetSheetProtected(true);
 }
 
+bool Workbench::openDatabase(MessageDatabase &db, QString *error)
+{
+    db.setPasswordPrompt([this](const QString &server) {
+        return m_prompts.input(QStringLiteral("Password for %1:").arg(server), QStringLiteral("Server password"));
+    });
+    return db.open(databasePath(), MessageDatabase::Access::ReadWrite, error);
+}
+
 bool Workbench::LoadTable()
 {
     const bool loaded = loadTable(*this);

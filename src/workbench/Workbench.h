@@ -19,6 +19,7 @@
 
 namespace lng {
 
+class MessageDatabase;
 class MessageFocus;
 
 // The main window without its widgets: the message table, the hidden exchange grid, the
@@ -52,6 +53,10 @@ public:
 
     // The window's load: headings, the table's layout and protection.
     void formLoad();
+
+    // Opens the folder's database (or the server it points to) for writing; asks the user for
+    // a server's password when libpq finds none.
+    bool openDatabase(MessageDatabase &db, QString *error);
 
     // Fills the table from the database; reports any failure itself and answers whether the
     // load ran to its end.
