@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -276,3 +278,114 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values(Backend::File,
                          [](const ::testing::TestParamInfo<Backend> &info) {
                              return info.param == Backend::File ? "File" : "Server";
                          });
+
+namespace {
+std::vector<LedgerChange> ledgerOf(MessageDatabase &db, const LedgerQuery &query = {})
+{
+    std::vector<LedgerChange> changes;
+    QString error;
+    EXPECT_TRUE(db.readLedger(query, &changes, &error)) << error.toStdString();
+    return changes;
+}
+} // namespace
+
+// Every change of a text is in the ledger, newest first: ours with the change set's author and
+// way, another program's as such (on a server with its role); Null stays apart from empty.
+TEST_P(StoreContract, TheLedgerRecordsEveryChangeWhoeverWritesIt)
+{
+    add({{101, {{12, "Archivo"}}}});
+    EXPECT_TRUE(ledgerOf(db).empty()); // written before the ledger was made
+    QString error;
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    ASSERT_TRUE(db.beginChangeSet({"Ana Pérez", ChangeVia::Window}, &error)) << error.toStdString();
+    const std::int64_t set = db.changeSetId();
+    EXPECT_GT(set, 0);
+    ASSERT_TRUE(db.updateRecord(101, {{12, "Fichero"}, {3, ""}}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.updateRecord(101, {{7, "Datei"}}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.updateRecord(101, {{7, "Datei"}}, &error)) << error.toStdString(); // no change, no row
+    ASSERT_TRUE(db.addRecord(102, {{2, "Edit"}}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.commit(&error)) << error.toStdString();
+
+    sql(QStringLiteral("UPDATE \"Languages\" SET \"Spanish\" = 'Carpeta' WHERE \"Number\" = 101"));
+    sql(QStringLiteral("DELETE FROM \"Languages\" WHERE \"Number\" = 102"));
+
+    const std::vector<LedgerChange> all = ledgerOf(db);
+    ASSERT_EQ(all.size(), 6u);
+    // Another program's: the deletion, then the update.
+    EXPECT_EQ(all[0].set, 0);
+    EXPECT_EQ(all[0].number, 102);
+    EXPECT_EQ(all[0].before, QString("Edit"));
+    EXPECT_EQ(all[0].after, std::nullopt);
+    EXPECT_EQ(all[1].via, ChangeVia::Other);
+    EXPECT_EQ(all[1].author, "");
+    EXPECT_EQ(all[1].before, QString("Fichero"));
+    EXPECT_EQ(all[1].after, QString("Carpeta"));
+    if (GetParam() == Backend::Server) {
+        EXPECT_EQ(all[1].role, "lng"); // the test cluster's role
+    }
+    // Ours, in one set.
+    for (std::size_t i = 2; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].set, set);
+        EXPECT_EQ(all[i].author, "Ana Pérez");
+        EXPECT_EQ(all[i].via, ChangeVia::Window);
+        EXPECT_GT(all[i].time, 1700000000);
+    }
+    EXPECT_EQ(all[2].number, 102);
+    EXPECT_EQ(all[2].before, std::nullopt);
+    EXPECT_EQ(all[2].after, QString("Edit"));
+    std::map<int, std::pair<std::optional<QString>, std::optional<QString>>> first;
+    for (std::size_t i = 3; i < all.size(); ++i)
+        first[all[i].field] = {all[i].before, all[i].after};
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[12], std::make_pair(std::optional<QString>("Archivo"), std::optional<QString>("Fichero")));
+    EXPECT_EQ(first[3], std::make_pair(std::optional<QString>(), std::optional<QString>(""))); // Null became empty
+    EXPECT_EQ(first[7], std::make_pair(std::optional<QString>(), std::optional<QString>("Datei")));
+
+    // Queries narrow it down.
+    const auto query = [](const std::function<void(LedgerQuery &)> &set) {
+        LedgerQuery q;
+        set(q);
+        return q;
+    };
+    EXPECT_EQ(ledgerOf(db, query([](LedgerQuery &q) { q.numbers = {102}; })).size(), 2u);
+    EXPECT_EQ(ledgerOf(db, query([](LedgerQuery &q) { q.fields = {12}; })).size(), 2u);
+    EXPECT_EQ(ledgerOf(db, query([](LedgerQuery &q) { q.author = "Ana Pérez"; })).size(), 4u);
+    EXPECT_EQ(ledgerOf(db, query([&](LedgerQuery &q) { q.set = set; })).size(), 4u);
+    EXPECT_EQ(ledgerOf(db, query([](LedgerQuery &q) { q.since = 4102444800; })).size(), 0u); // 2100
+}
+
+// A change and its ledger rows are written together or not at all.
+TEST_P(StoreContract, ARolledBackChangeLeavesNoLedgerRow)
+{
+    add({{101, {{12, "Archivo"}}}});
+    QString error;
+    ASSERT_TRUE(db.prepareLedger(&error)) << error.toStdString();
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    ASSERT_TRUE(db.beginChangeSet({"Ana", ChangeVia::Import}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.updateRecord(101, {{12, "Fichero"}}, &error)) << error.toStdString();
+    db.rollback();
+    EXPECT_EQ(field(101, 12), QString("Archivo"));
+    EXPECT_TRUE(ledgerOf(db).empty());
+    // The next transaction is not taken for that set.
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    ASSERT_TRUE(db.updateRecord(101, {{12, "Carpeta"}}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.commit(&error)) << error.toStdString();
+    const std::vector<LedgerChange> all = ledgerOf(db);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].set, 0);
+}
+
+// A table under the ledger's name that is not ours stops the write, names the table, and
+// nothing is written.
+TEST_P(StoreContract, AForeignLedgerTableStopsTheWrite)
+{
+    add({{101, {{12, "Archivo"}}}});
+    sql(QStringLiteral("CREATE TABLE \"Changes\" (\"Id\" INTEGER, \"Note\" TEXT)"));
+    QString error;
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    EXPECT_FALSE(db.beginChangeSet({"Ana", ChangeVia::Window}, &error));
+    EXPECT_EQ(error, "the table Changes beside Languages is not this program's change history (its fields are Id, Note; "
+                     "the history needs Id, SetId, Number, Field, Before, After, Time, Role); rename or remove it");
+    db.rollback();
+    EXPECT_EQ(field(101, 12), QString("Archivo"));
+}

@@ -52,5 +52,6 @@ std::unique_ptr<Command> contextCommand();
 std::unique_ptr<Command> checkCommand();
 std::unique_ptr<Command> createCommand();
 std::unique_ptr<Command> migrateCommand();
+std::unique_ptr<Command> historyCommand();
 
 } // namespace lng::cli

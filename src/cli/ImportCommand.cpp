@@ -18,14 +18,16 @@ public:
     QString help() const override
     {
         return QStringLiteral(
-        "usage: lngtool import [--folder DIR] LANGUAGE FILE [--dry-run]\n"
+        "usage: lngtool import [--folder DIR] LANGUAGE FILE [--dry-run] [--author NAME]\n"
         "\n"
         "Applies an XLIFF or PO file to the database in one transaction, matched by message\n"
         "number: changed translations only, cleaned as a save cleans them. Entries for unknown\n"
         "messages, with a changed English text, fuzzy or untranslated ones are not applied and\n"
         "listed; a file in another language is refused. --dry-run writes nothing. Exits with 1\n"
-        "when something was not applied or refused.\n");
+        "when something was not applied or refused. The change history names the import's\n"
+        "author: --author, else the account's full name or login.\n");
     }
+    QStringList valueOptions() const override { return {QStringLiteral("--author")}; }
     QStringList flagOptions() const override { return {QStringLiteral("--dry-run")}; }
     int run(Tool &tool, const Arguments &args) override;
 };
@@ -53,7 +55,8 @@ int ImportCommand::run(Tool &tool, const Arguments &args)
     MessageDatabase::Records records;
     const bool dryRun = args.has(QStringLiteral("--dry-run"));
     if (!db.open(tool.databasePath(), dryRun ? MessageDatabase::Access::ReadOnly : MessageDatabase::Access::ReadWrite, &cause)
-        || (!dryRun && !db.isWritable(&cause)) || (!dryRun && !db.begin(&cause)) || (!dryRun && !db.keepOthersFromWriting(&cause)) || !db.readRecords({2, field}, &records, &cause)) {
+        || (!dryRun && !db.isWritable(&cause)) || (!dryRun && !db.prepareLedger(&cause)) || (!dryRun && !db.begin(&cause)) || (!dryRun && !db.keepOthersFromWriting(&cause))
+        || (!dryRun && !db.beginChangeSet({tool.author(args), ChangeVia::Import}, &cause)) || !db.readRecords({2, field}, &records, &cause)) {
         tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
         return 1;
     }

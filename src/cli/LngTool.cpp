@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "Tool.h"
 #include "ToolArguments.h"
+#include "core/Author.h"
 #include "core/Version.h"
 #include "db/MessageDatabase.h"
 #include "db/ServerAddress.h"
@@ -164,6 +165,7 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(checkCommand());
     commands.push_back(createCommand());
     commands.push_back(migrateCommand());
+    commands.push_back(historyCommand());
     return commands;
 }
 
@@ -187,6 +189,12 @@ int Tool::usage(const QString &problem)
     error(problem);
     note(m_help);
     return 2;
+}
+
+QString Tool::author(const Arguments &args) const
+{
+    const QString given = args.value(QStringLiteral("--author")).trimmed();
+    return given.isEmpty() ? systemAuthor() : given;
 }
 
 QString Tool::databasePath() const

@@ -29,6 +29,10 @@ public:
     // The catalogue names of command-line names, each once; false (reported) for an unknown one.
     bool languageNames(const QStringList &names, QStringList *languages);
 
+    // Who the change history names for a command that writes: --author, else the account's
+    // full name or login.
+    QString author(const Arguments &args) const;
+
     const QString &folder() const { return m_folder; }
     QString pathInFolder(const QString &fileName) const { return m_folder + QLatin1Char('/') + fileName; }
     // The server --database names; empty for the folder's file.

@@ -38,6 +38,15 @@ std::optional<std::int16_t> LanguageCatalogue::fieldOf(const QString &name) cons
     return std::nullopt;
 }
 
+QString LanguageCatalogue::nameOf(int field) const
+{
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        if (LanguageFieldIndex[slot] == field && !LanguageNames[slot].isEmpty())
+            return LanguageNames[slot];
+    }
+    return {};
+}
+
 QStringList LanguageCatalogue::names() const
 {
     QStringList result;

@@ -21,6 +21,8 @@ struct LanguageCatalogue {
     std::optional<std::int16_t> fieldOf(const QString &name) const;
     // Every filled name, in slot order.
     QStringList names() const;
+    // The name of the first slot of a field ordinal ("Italian" for 8 and 16); empty when none.
+    QString nameOf(int field) const;
 };
 
 // Everything the windows share, for the whole run. One thread: no locking.

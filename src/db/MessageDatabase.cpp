@@ -42,6 +42,10 @@ public:
     bool addIgnoredFinding(const IgnoredFinding &, QString *error) override { return fail(error); }
     QString fieldName(int ordinal) const override { return QLatin1String(MessageDatabase::standardFieldName(ordinal)); }
     bool isWritable(QString *cause) const override { return fail(cause); }
+    bool ensureLedger(QString *error) override { return fail(error); }
+    bool openChangeSet(const ChangeSet &, std::int64_t *, QString *error) override { return fail(error); }
+    bool closeChangeSet(QString *error) override { return fail(error); }
+    bool readLedger(const LedgerQuery &, std::vector<LedgerChange> *, QString *error) const override { return fail(error); }
 
 private:
     static QString cause() { return QStringLiteral("the database is not open"); }
@@ -88,6 +92,32 @@ bool MessageDatabase::create(const QString &path, QString *error)
         return backend && backend->create(path, error);
     }
     return SqliteStore::create(path, error);
+}
+
+bool MessageDatabase::prepareLedger(QString *error)
+{
+    if (!m_store->begin(error))
+        return false;
+    if (!m_store->ensureLedger(error)) {
+        m_store->rollback();
+        return false;
+    }
+    return m_store->commit(error);
+}
+
+bool MessageDatabase::beginChangeSet(const ChangeSet &set, QString *error)
+{
+    return m_store->ensureLedger(error) && m_store->openChangeSet(set, &m_changeSet, error);
+}
+
+bool MessageDatabase::commit(QString *error)
+{
+    if (m_changeSet != 0) {
+        if (!m_store->closeChangeSet(error))
+            return false;
+        m_changeSet = 0;
+    }
+    return m_store->commit(error);
 }
 
 QString MessageDatabase::Records::shownNumber(int record) const

@@ -112,8 +112,24 @@ public:
     bool othersWriteMeanwhile() const { return m_store->othersWriteMeanwhile(); }
     bool begin(QString *error) { return m_store->begin(error); }
     bool keepOthersFromWriting(QString *error) { return m_store->keepOthersFromWriting(error); }
-    bool commit(QString *error) { return m_store->commit(error); }
-    void rollback() { m_store->rollback(); }
+    // Outside a transaction: makes the ledger when the database has none, in a short
+    // transaction of its own, so that on a server the table is locked for the making only and
+    // not for a whole save. beginChangeSet makes it too, should it still be missing.
+    bool prepareLedger(QString *error);
+    // Within a transaction: the changes that follow are recorded in the ledger as one change
+    // set (the ledger is made first when the database has none). The commit closes the set.
+    bool beginChangeSet(const ChangeSet &set, QString *error);
+    std::int64_t changeSetId() const { return m_changeSet; }
+    bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const
+    {
+        return m_store->readLedger(query, changes, error);
+    }
+    bool commit(QString *error);
+    void rollback()
+    {
+        m_changeSet = 0;
+        m_store->rollback();
+    }
     bool inTransaction() const { return m_store && m_store->inTransaction(); }
     QString lastError() const { return m_store->lastError(); }
     bool lastErrorStopsWriting() const { return m_store->lastErrorStopsWriting(); }
@@ -128,6 +144,7 @@ public:
 private:
     QString m_path;
     std::unique_ptr<MessageStore> m_store;
+    std::int64_t m_changeSet = 0; // the open change set, 0 for none
     std::function<QString(const QString &)> m_askPassword;
 };
 

@@ -25,6 +25,30 @@ std::optional<std::int64_t> wholeNumber(double n)
     return static_cast<std::int64_t>(n);
 }
 
+QString viaName(ChangeVia via)
+{
+    switch (via) {
+    case ChangeVia::Window:
+        return QStringLiteral("window");
+    case ChangeVia::Import:
+        return QStringLiteral("import");
+    case ChangeVia::Migrate:
+        return QStringLiteral("migrate");
+    case ChangeVia::Other:
+        break;
+    }
+    return QStringLiteral("other");
+}
+
+ChangeVia viaOf(const QString &name)
+{
+    for (ChangeVia via : {ChangeVia::Window, ChangeVia::Import, ChangeVia::Migrate}) {
+        if (viaName(via) == name)
+            return via;
+    }
+    return ChangeVia::Other;
+}
+
 QString StoredNumber::shown() const
 {
     switch (kind) {

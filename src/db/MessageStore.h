@@ -21,6 +21,8 @@ struct MessageTableLayout {
     static inline const QString TableName = QStringLiteral("Languages");
     static inline const QString IndexName = QStringLiteral("MainIndex");
     static inline const QString IgnoredFindingsTable = QStringLiteral("IgnoredFindings");
+    static inline const QString ChangesTable = QStringLiteral("Changes");
+    static inline const QString ChangeSetsTable = QStringLiteral("ChangeSets");
     // The name a new database gives the field of this ordinal ("Number", "Comments", "English", ...).
     static const char *standardFieldName(int ordinal);
 };
@@ -65,6 +67,39 @@ struct IgnoredFinding {
     int field;
     QString check;
     QString english;
+};
+
+// How a change to the texts came: a save in the window, an import, a migration, or a program
+// other than ours (the sqlite3 shell, psql, a script).
+enum class ChangeVia { Window, Import, Migrate, Other };
+
+// Who makes the changes of one transaction, and how.
+struct ChangeSet {
+    QString author;
+    ChangeVia via = ChangeVia::Window;
+};
+
+// One change of one text, as the ledger keeps it.
+struct LedgerChange {
+    std::int64_t set = 0; // the change set; 0 for a change another program made
+    double number = 0;
+    int field = 0;
+    std::optional<QString> before; // nullopt for Null
+    std::optional<QString> after;
+    QString author; // empty for another program
+    QString role;   // the server's database role that wrote it; empty in a file
+    std::int64_t time = 0; // seconds since 1970, UTC
+    ChangeVia via = ChangeVia::Other;
+};
+
+// Which changes to read; every part left empty matches everything.
+struct LedgerQuery {
+    std::vector<std::int64_t> numbers;
+    std::vector<int> fields;
+    std::optional<std::int64_t> since; // seconds since 1970, UTC, inclusive
+    std::optional<std::int64_t> until; // exclusive
+    std::optional<QString> author;
+    std::optional<std::int64_t> set;
 };
 
 // Whether a pass over a table without any record is a failure.
@@ -124,11 +159,29 @@ public:
     virtual bool readIgnoredFindings(std::vector<IgnoredFinding> *findings, QString *error) const = 0;
     virtual bool addIgnoredFinding(const IgnoredFinding &finding, QString *error) = 0;
 
+    // The ledger: every change of a text of `Languages`, kept in tables beside it (Changes, one
+    // row a text, and ChangeSets, one row a transaction of ours) and written by the database
+    // itself (triggers), so a change by any program is recorded in the transaction that makes it.
+    // Within a transaction: makes the ledger when it is missing; refuses one of a layout this
+    // program does not know.
+    virtual bool ensureLedger(QString *error) = 0;
+    // Within a transaction, after ensureLedger: the changes that follow belong to a new change
+    // set by this author and way, until closeChangeSet (before the commit).
+    virtual bool openChangeSet(const ChangeSet &set, std::int64_t *id, QString *error) = 0;
+    virtual bool closeChangeSet(QString *error) = 0;
+    // The changes the query asks for, newest first; none when there is no ledger.
+    virtual bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const = 0;
+
     // The name of a field, quoted for the store's SQL.
     virtual QString fieldName(int ordinal) const = 0;
     // Whether the store can be written; `cause` says why not.
     virtual bool isWritable(QString *cause) const = 0;
 };
+
+// How a way of changing is named in the ledger and on the command line: window, import,
+// migrate, other.
+QString viaName(ChangeVia via);
+ChangeVia viaOf(const QString &name);
 
 // A stored message number as a whole-number key, when it is one that a double holds exactly.
 std::optional<std::int64_t> wholeNumber(double n);

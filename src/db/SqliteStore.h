@@ -42,11 +42,17 @@ public:
     bool lastErrorStopsWriting() const override { return m_connection.lastErrorStopsWriting(); }
     bool readIgnoredFindings(std::vector<IgnoredFinding> *findings, QString *error) const override;
     bool addIgnoredFinding(const IgnoredFinding &finding, QString *error) override;
+    bool ensureLedger(QString *error) override;
+    bool openChangeSet(const ChangeSet &set, std::int64_t *id, QString *error) override;
+    bool closeChangeSet(QString *error) override;
+    bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const override;
     QString fieldName(int ordinal) const override;
     // False for a read-only file or folder, or a file opened read-only.
     bool isWritable(QString *cause) const override;
 
 private:
+    // The fields of a table beside Languages; none when there is no such table.
+    bool ledgerFields(const QString &table, QStringList *fields, QString *error) const;
     sqlite::Statement &updateStatement(const FieldValues &values, QString *error);
     bool readTextNumbers(QString *error);
     static StoredNumber storedNumber(const sqlite::Statement &select);

@@ -64,6 +64,10 @@ public:
     QString lastError() const override { return m_lastError; }
     bool lastErrorStopsWriting() const override { return true; }
     QString fieldName(int ordinal) const override;
+    bool ensureLedger(QString *error) override;
+    bool openChangeSet(const ChangeSet &set, std::int64_t *id, QString *error) override;
+    bool closeChangeSet(QString *error) override;
+    bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const override;
 
 private:
     struct ResultDeleter {
@@ -74,6 +78,8 @@ private:
     // Runs a statement; answers its result, or null with the server's cause in `error`.
     Result run(const QString &sql, const std::vector<QByteArray> &parameters, QString *error) const;
     QString cause() const;
+    // The fields of a table beside Languages; none when there is no such table.
+    bool ledgerFields(const QString &table, QStringList *fields, QString *error) const;
     bool checkLayout(QString *error);
     // Records a failure: the result's message, else the connection's.
     void fail(const pg_result *result, QString *error) const;

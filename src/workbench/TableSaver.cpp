@@ -528,7 +528,13 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
     }
     TableWriter writer(bench, db);
     // The whole save is one transaction: it is on disk completely or not at all.
-    if (!db.begin(&error)) {
+    if (!db.prepareLedger(&error) || !db.begin(&error)) {
+        bench.critical(texts::cannotSaveToDatabase(dbPath, error));
+        return true;
+    }
+    // The save is one change set of the history, written with it or not at all.
+    if (!db.beginChangeSet({bench.author(), ChangeVia::Window}, &error)) {
+        db.rollback();
         bench.critical(texts::cannotSaveToDatabase(dbPath, error));
         return true;
     }

@@ -3,11 +3,13 @@
 #include "MessageFocus.h"
 #include "TableLoader.h"
 #include "TableSaver.h"
+#include "core/Author.h"
 #include "core/Texts.h"
 #include "db/MessageDatabase.h"
 #include "exchange/XlsFile.h"
 #include "settings/SettingsFile.h"
 
+#include <QSettings>
 #include <QTime>
 
 namespace lng {
@@ -90,6 +92,25 @@ void Workbench::formLoad()
     m_table.SetColumnHeading(SecondColumn, QStringLiteral("Master Language #2"));
     m_table.SetColumnHeading(EditedColumn, QStringLiteral("Current Language"));
     m_table.SetSheetProtected(true);
+}
+
+namespace {
+const QString kAuthorKey = QStringLiteral("history/author");
+} // namespace
+
+QString Workbench::author() const
+{
+    const QString chosen = QSettings().value(kAuthorKey).toString().trimmed();
+    return chosen.isEmpty() ? systemAuthor() : chosen;
+}
+
+void Workbench::setAuthor(const QString &author)
+{
+    QSettings settings;
+    if (author.trimmed().isEmpty())
+        settings.remove(kAuthorKey);
+    else
+        settings.setValue(kAuthorKey, author.trimmed());
 }
 
 bool Workbench::openDatabase(MessageDatabase &db, QString *error)

@@ -54,6 +54,11 @@ public:
     // The window's load: headings, the table's layout and protection.
     void formLoad();
 
+    // Who the change history names for this window's saves: the name set in the preferences,
+    // else the account's full name or login.
+    QString author() const;
+    void setAuthor(const QString &author);
+
     // Opens the folder's database (or the server it points to) for writing; asks the user for
     // a server's password when libpq finds none.
     bool openDatabase(MessageDatabase &db, QString *error);

@@ -1,0 +1,150 @@
+// lngtool history: the changes the ledger holds, newest first.
+#include "Command.h"
+#include "Tool.h"
+#include "ToolArguments.h"
+#include "db/MessageDatabase.h"
+#include "grid/Sheet.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace lng::cli {
+
+namespace {
+
+// A moment of the command line in seconds since 1970 (UTC): 2026-12-11, 2026-12-11T14:30, or
+// 7d / 12h ago; nullopt for anything else.
+std::optional<std::int64_t> momentOf(const QString &text)
+{
+    static const QRegularExpression ago(QStringLiteral("^(\\d+)([dh])$"));
+    if (const QRegularExpressionMatch m = ago.match(text); m.hasMatch()) {
+        const qint64 count = m.captured(1).toLongLong();
+        return QDateTime::currentSecsSinceEpoch() - count * (m.captured(2) == QLatin1String("d") ? 86400 : 3600);
+    }
+    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-ddTHH:mm"), QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
+        QDateTime moment = QDateTime::fromString(text, format);
+        if (moment.isValid()) {
+            moment.setTimeSpec(Qt::UTC);
+            return moment.toSecsSinceEpoch();
+        }
+    }
+    return std::nullopt;
+}
+
+QString shown(const std::optional<QString> &text)
+{
+    return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("Null");
+}
+
+class HistoryCommand final : public Command {
+public:
+    QString name() const override { return QStringLiteral("history"); }
+    QString synopsis() const override { return QStringLiteral("history [NUMBER...]"); }
+    QString purpose() const override { return QStringLiteral("the saved changes of texts, newest first"); }
+    QString help() const override
+    {
+        return QStringLiteral(
+            "usage: lngtool history [--folder DIR] [NUMBER...] [--language L] [--since DATE] [--author NAME]\n"
+            "                       [--format text|csv|json]\n"
+            "\n"
+            "The changes the database's history holds, newest first: of the messages named (default:\n"
+            "all), in one language (default: every field), since a moment (2026-12-11, 2026-12-11T14:30,\n"
+            "or 7d / 12h ago, in UTC), by one author. Each change: message, language, the text before and\n"
+            "after (Null for none), author, time (UTC), how it came (window, import, migrate, other) and\n"
+            "its change set.\n");
+    }
+    QStringList valueOptions() const override
+    {
+        return {QStringLiteral("--language"), QStringLiteral("--since"), QStringLiteral("--author"), QStringLiteral("--format")};
+    }
+    int run(Tool &tool, const Arguments &args) override;
+};
+
+int HistoryCommand::run(Tool &tool, const Arguments &args)
+{
+    LedgerQuery query;
+    for (const QString &text : args.positional) {
+        bool ok = false;
+        const qlonglong number = text.toLongLong(&ok);
+        if (!ok || number <= 0)
+            return tool.usage(QStringLiteral("\"%1\" is not a message number").arg(text));
+        query.numbers.push_back(number);
+    }
+    const LanguageCatalogue names = catalogue();
+    if (args.values.count(QStringLiteral("--language"))) {
+        const QString language = tool.languageName(args.value(QStringLiteral("--language")));
+        if (language.isEmpty())
+            return 2;
+        query.fields.push_back(*names.fieldOf(language));
+    }
+    if (args.values.count(QStringLiteral("--since"))) {
+        query.since = momentOf(args.value(QStringLiteral("--since")));
+        if (!query.since)
+            return tool.usage(QStringLiteral("\"%1\" is not a date (2026-12-11, 2026-12-11T14:30, 7d, 12h)").arg(args.value(QStringLiteral("--since"))));
+    }
+    if (args.values.count(QStringLiteral("--author")))
+        query.author = args.value(QStringLiteral("--author"));
+    const QString format = args.value(QStringLiteral("--format"), QStringLiteral("text"));
+    if (!QStringList {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")}.contains(format))
+        return tool.usage(QStringLiteral("unknown format \"%1\"; the formats are text, csv and json").arg(format));
+
+    MessageDatabase db;
+    std::vector<LedgerChange> changes;
+    QString cause;
+    if (!db.open(tool.databasePath(), MessageDatabase::Access::ReadOnly, &cause) || !db.readLedger(query, &changes, &cause)) {
+        tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
+        return 1;
+    }
+    const auto language = [&](int field) { return names.nameOf(field); };
+    const auto time = [](std::int64_t seconds) {
+        return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
+    };
+    const auto author = [](const LedgerChange &c) { return c.set ? c.author : QStringLiteral("another program"); };
+    if (format == QLatin1String("json")) {
+        QJsonArray array;
+        for (const LedgerChange &c : changes) {
+            QJsonObject change;
+            change.insert(QStringLiteral("message"), c.number);
+            change.insert(QStringLiteral("language"), language(c.field));
+            change.insert(QStringLiteral("before"), c.before ? QJsonValue(*c.before) : QJsonValue(QJsonValue::Null));
+            change.insert(QStringLiteral("after"), c.after ? QJsonValue(*c.after) : QJsonValue(QJsonValue::Null));
+            change.insert(QStringLiteral("author"), author(c));
+            change.insert(QStringLiteral("role"), c.role);
+            change.insert(QStringLiteral("time"), time(c.time));
+            change.insert(QStringLiteral("via"), viaName(c.via));
+            change.insert(QStringLiteral("set"), static_cast<qint64>(c.set));
+            array.append(change);
+        }
+        tool.print(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
+        return 0;
+    }
+    const auto csvField = [](QString text) {
+        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    if (format == QLatin1String("csv"))
+        tool.print(QStringLiteral("message,language,before,after,author,time,via,set\n"));
+    for (const LedgerChange &c : changes) {
+        if (format == QLatin1String("csv"))
+            tool.print(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8\n")
+                           .arg(Sheet::formatNumber(c.number), csvField(language(c.field)), c.before ? csvField(*c.before) : QString(),
+                                c.after ? csvField(*c.after) : QString(), csvField(author(c)), time(c.time), viaName(c.via))
+                           .arg(c.set));
+        else
+            tool.print(QStringLiteral("%1\t%2\t%3\t%4 -> %5\t%6\t%7\t%8\n")
+                           .arg(time(c.time), Sheet::formatNumber(c.number), language(c.field), shown(c.before), shown(c.after),
+                                author(c), viaName(c.via))
+                           .arg(c.set));
+    }
+    return 0;
+}
+} // namespace
+
+std::unique_ptr<Command> historyCommand()
+{
+    return std::make_unique<HistoryCommand>();
+}
+
+} // namespace lng::cli

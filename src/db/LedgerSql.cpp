@@ -1,0 +1,54 @@
+#include "LedgerSql.h"
+
+namespace lng::ledger {
+
+QString foreignLayout(const QString &table, const QStringList &found, const QStringList &expected)
+{
+    QStringList sorted = found;
+    QStringList wanted = expected;
+    sorted.sort();
+    wanted.sort();
+    if (sorted == wanted)
+        return {};
+    return QStringLiteral("the table %1 beside Languages is not this program's change history (its fields are %2; "
+                          "the history needs %3); rename or remove it")
+        .arg(table, found.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+}
+
+Select select(const LedgerQuery &query, const std::function<QString(int)> &parameter)
+{
+    Select out;
+    out.sql = QStringLiteral("SELECT c.\"SetId\", c.\"Number\", c.\"Field\", c.\"Before\", c.\"After\", c.\"Time\", c.\"Role\", "
+                             "s.\"Author\", s.\"Role\", s.\"Via\" FROM \"Changes\" c LEFT JOIN \"ChangeSets\" s ON s.\"Id\" = c.\"SetId\"");
+    QStringList where;
+    const auto bind = [&](const QVariant &value) {
+        out.parameters.push_back(value);
+        return parameter(static_cast<int>(out.parameters.size()));
+    };
+    if (!query.numbers.empty()) {
+        QStringList numbers;
+        for (std::int64_t number : query.numbers)
+            numbers << bind(static_cast<double>(number));
+        where << QStringLiteral("c.\"Number\" IN (%1)").arg(numbers.join(QStringLiteral(", ")));
+    }
+    if (!query.fields.empty()) {
+        QStringList fields;
+        for (int field : query.fields)
+            fields << QString::number(field);
+        where << QStringLiteral("c.\"Field\" IN (%1)").arg(fields.join(QStringLiteral(", ")));
+    }
+    if (query.since)
+        where << QStringLiteral("c.\"Time\" >= ") + bind(static_cast<qlonglong>(*query.since));
+    if (query.until)
+        where << QStringLiteral("c.\"Time\" < ") + bind(static_cast<qlonglong>(*query.until));
+    if (query.author)
+        where << QStringLiteral("s.\"Author\" = ") + bind(*query.author);
+    if (query.set)
+        where << QStringLiteral("c.\"SetId\" = ") + bind(static_cast<qlonglong>(*query.set));
+    if (!where.isEmpty())
+        out.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    out.sql += QStringLiteral(" ORDER BY c.\"Id\" DESC");
+    return out;
+}
+
+} // namespace lng::ledger

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "MessageStore.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace lng {
+
+// The ledger's SQL, the same for every store but for how a parameter is written.
+namespace ledger {
+
+// The fields of the two tables, in this order; a table with other fields is not ours.
+inline const QStringList ChangesFields {QStringLiteral("Id"), QStringLiteral("SetId"), QStringLiteral("Number"),
+                                        QStringLiteral("Field"), QStringLiteral("Before"), QStringLiteral("After"),
+                                        QStringLiteral("Time"), QStringLiteral("Role")};
+inline const QStringList ChangeSetsFields {QStringLiteral("Id"), QStringLiteral("Author"), QStringLiteral("Role"),
+                                           QStringLiteral("Via"), QStringLiteral("Time")};
+
+// Why a table found under a ledger name is not ours, or empty when it is.
+QString foreignLayout(const QString &table, const QStringList &found, const QStringList &expected);
+
+// The SELECT of a query, newest first, with its parameters; `parameter(n)` writes the n-th
+// (from 1). The columns: SetId, Number, Field, Before, After, Time, the change's Role, Author,
+// the set's Role, Via.
+struct Select {
+    QString sql;
+    std::vector<QVariant> parameters;
+};
+Select select(const LedgerQuery &query, const std::function<QString(int)> &parameter);
+
+} // namespace ledger
+} // namespace lng

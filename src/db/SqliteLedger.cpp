@@ -1,0 +1,146 @@
+// The ledger in a database file: two tables beside Languages and the triggers that fill them.
+#include "LedgerSql.h"
+#include "MessageDatabase.h"
+#include "SqliteStore.h"
+
+#include <sqlite3.h>
+
+namespace lng {
+
+namespace {
+constexpr int kTriggers = MessageTableLayout::FieldCount - 1 + 2; // one per text field, insert, delete
+const char kNow[] = "CAST(strftime('%s', 'now') AS INTEGER)";
+} // namespace
+
+bool SqliteStore::ledgerFields(const QString &table, QStringList *fields, QString *error) const
+{
+    fields->clear();
+    sqlite::Statement info;
+    if (!info.prepare(m_connection, QStringLiteral("PRAGMA table_info(%1)").arg(sqlite::quoteIdentifier(table)), error))
+        return false;
+    while (info.step() == sqlite::Statement::Step::Row)
+        *fields << info.text(1);
+    return true;
+}
+
+bool SqliteStore::ensureLedger(QString *error)
+{
+    QStringList changes, sets;
+    if (!ledgerFields(MessageTableLayout::ChangesTable, &changes, error) || !ledgerFields(MessageTableLayout::ChangeSetsTable, &sets, error))
+        return false;
+    for (const auto &[table, found, expected] : {std::tuple {MessageTableLayout::ChangesTable, changes, ledger::ChangesFields},
+                                                 std::tuple {MessageTableLayout::ChangeSetsTable, sets, ledger::ChangeSetsFields}}) {
+        if (const QString foreign = found.isEmpty() ? QString() : ledger::foreignLayout(table, found, expected); !foreign.isEmpty()) {
+            if (error)
+                *error = foreign;
+            return false;
+        }
+    }
+    sqlite::Statement count;
+    if (!count.prepare(m_connection, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'Ledger\\_%' ESCAPE '\\'"), error))
+        return false;
+    if (!changes.isEmpty() && !sets.isEmpty() && count.step() == sqlite::Statement::Step::Row && count.integer(0) == kTriggers)
+        return true;
+
+    const QString languages = sqlite::quoteIdentifier(MessageTableLayout::TableName);
+    const QString number = fieldName(0);
+    const QString setId = QStringLiteral("(SELECT \"SetId\" FROM \"LedgerContext\")");
+    QString sql = QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS \"ChangeSets\" (\"Id\" INTEGER PRIMARY KEY, \"Author\" TEXT NOT NULL, \"Role\" TEXT, "
+        "\"Via\" TEXT NOT NULL, \"Time\" INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS \"Changes\" (\"Id\" INTEGER PRIMARY KEY, \"SetId\" INTEGER, \"Number\" NUMERIC, "
+        "\"Field\" INTEGER NOT NULL, \"Before\" TEXT, \"After\" TEXT, \"Time\" INTEGER NOT NULL, \"Role\" TEXT);"
+        "CREATE INDEX IF NOT EXISTS \"ChangesByMessage\" ON \"Changes\" (\"Number\");"
+        "CREATE TABLE IF NOT EXISTS \"LedgerContext\" (\"SetId\" INTEGER);");
+    const QString insert = QStringLiteral("INSERT INTO \"Changes\" (\"SetId\", \"Number\", \"Field\", \"Before\", \"After\", \"Time\") ");
+    // A trigger per text field, fired only by an UPDATE that sets it: a save writes one field
+    // of a record, and only that field's trigger runs.
+    QStringList inserted, deleted;
+    for (int field = 1; field < MessageTableLayout::FieldCount; ++field) {
+        const QString name = fieldName(field);
+        sql += QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"Ledger_Update_%1\" AFTER UPDATE OF %2 ON %3 WHEN OLD.%2 IS NOT NEW.%2 "
+                              "BEGIN %4VALUES (%5, NEW.%6, %1, OLD.%2, NEW.%2, %7); END;")
+                   .arg(field).arg(name, languages, insert, setId, number, QLatin1String(kNow));
+        inserted << QStringLiteral("SELECT %1 AS f, NEW.%2 AS v").arg(field).arg(name);
+        deleted << QStringLiteral("SELECT %1 AS f, OLD.%2 AS v").arg(field).arg(name);
+    }
+    sql += QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"Ledger_Insert\" AFTER INSERT ON %1 BEGIN %2SELECT %3, NEW.%4, f, NULL, v, %5 "
+                          "FROM (%6) WHERE v IS NOT NULL; END;")
+               .arg(languages, insert, setId, number, QLatin1String(kNow), inserted.join(QStringLiteral(" UNION ALL ")));
+    sql += QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"Ledger_Delete\" AFTER DELETE ON %1 BEGIN %2SELECT %3, OLD.%4, f, v, NULL, %5 "
+                          "FROM (%6) WHERE v IS NOT NULL; END;")
+               .arg(languages, insert, setId, number, QLatin1String(kNow), deleted.join(QStringLiteral(" UNION ALL ")));
+    return m_connection.exec(sql.toUtf8().constData(), error);
+}
+
+bool SqliteStore::openChangeSet(const ChangeSet &set, std::int64_t *id, QString *error)
+{
+    sqlite::Statement insert;
+    if (!insert.prepare(m_connection,
+                        QStringLiteral("INSERT INTO \"ChangeSets\" (\"Author\", \"Via\", \"Time\") VALUES (?1, ?2, %1)").arg(QLatin1String(kNow)),
+                        error))
+        return false;
+    insert.bindText(1, set.author);
+    insert.bindText(2, viaName(set.via));
+    if (insert.step() == sqlite::Statement::Step::Error) {
+        if (error)
+            *error = m_connection.lastError();
+        return false;
+    }
+    *id = sqlite3_last_insert_rowid(m_connection.handle());
+    // The triggers read the set from here; nobody else ever sees the row, which goes before the commit.
+    return m_connection.exec(QStringLiteral("DELETE FROM \"LedgerContext\"; INSERT INTO \"LedgerContext\" VALUES (%1);")
+                                 .arg(*id).toUtf8().constData(),
+                             error);
+}
+
+bool SqliteStore::closeChangeSet(QString *error)
+{
+    return m_connection.exec("DELETE FROM \"LedgerContext\"", error);
+}
+
+bool SqliteStore::readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const
+{
+    changes->clear();
+    QStringList fields;
+    if (!ledgerFields(MessageTableLayout::ChangesTable, &fields, error))
+        return false;
+    if (fields.isEmpty())
+        return true; // no ledger yet
+    const ledger::Select select = ledger::select(query, [](int n) { return QStringLiteral("?%1").arg(n); });
+    sqlite::Statement statement;
+    if (!statement.prepare(m_connection, select.sql, error))
+        return false;
+    for (std::size_t i = 0; i < select.parameters.size(); ++i) {
+        const QVariant &value = select.parameters[i];
+        const int index = static_cast<int>(i) + 1;
+        if (value.typeId() == QMetaType::QString)
+            statement.bindText(index, value.toString());
+        else if (value.typeId() == QMetaType::Double)
+            statement.bindDouble(index, value.toDouble());
+        else
+            statement.bindInt(index, value.toLongLong());
+    }
+    sqlite::Statement::Step step;
+    while ((step = statement.step()) == sqlite::Statement::Step::Row) {
+        LedgerChange change;
+        change.set = statement.isNull(0) ? 0 : statement.integer(0);
+        change.number = statement.real(1);
+        change.field = static_cast<int>(statement.integer(2));
+        change.before = statement.optionalText(3);
+        change.after = statement.optionalText(4);
+        change.time = statement.integer(5);
+        change.role = statement.isNull(8) ? statement.text(6) : statement.text(8);
+        change.author = statement.text(7);
+        change.via = change.set ? viaOf(statement.text(9)) : ChangeVia::Other;
+        changes->push_back(std::move(change));
+    }
+    if (step == sqlite::Statement::Step::Error) {
+        if (error)
+            *error = m_connection.lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace lng

@@ -1,0 +1,148 @@
+// The ledger on a server: two tables beside Languages, filled by a trigger that reads the
+// change set from the transaction's own setting (lng.set), and a role for every change.
+#include "ServerStore.h"
+
+#include "db/LedgerSql.h"
+
+#include <libpq-fe.h>
+
+namespace lng {
+
+namespace {
+QString quoted(const char *name)
+{
+    return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+}
+const char kNow[] = "extract(epoch from now())::bigint";
+constexpr qint64 kLedgerLock = 0x4c6e674c65646772; // "LngLedgr"
+} // namespace
+
+bool ServerStore::ledgerFields(const QString &table, QStringList *fields, QString *error) const
+{
+    fields->clear();
+    Result rows = run(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 "
+                                     "AND NOT attisdropped ORDER BY attnum"),
+                      {(QLatin1Char('"') + table + QLatin1Char('"')).toUtf8()}, error);
+    if (!rows)
+        return false;
+    for (int row = 0; row < PQntuples(rows.get()); ++row)
+        *fields << QString::fromUtf8(PQgetvalue(rows.get(), row, 0));
+    return true;
+}
+
+bool ServerStore::ensureLedger(QString *error)
+{
+    // Two programs making the ledger at the same moment would trip over each other's tables:
+    // the second waits here for the first to commit, then finds the ledger made.
+    if (!run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kLedgerLock), {}, error))
+        return false;
+    QStringList changes, sets;
+    if (!ledgerFields(MessageTableLayout::ChangesTable, &changes, error) || !ledgerFields(MessageTableLayout::ChangeSetsTable, &sets, error))
+        return false;
+    for (const auto &[table, found, expected] : {std::tuple {MessageTableLayout::ChangesTable, changes, ledger::ChangesFields},
+                                                 std::tuple {MessageTableLayout::ChangeSetsTable, sets, ledger::ChangeSetsFields}}) {
+        if (const QString foreign = found.isEmpty() ? QString() : ledger::foreignLayout(table, found, expected); !foreign.isEmpty()) {
+            if (error)
+                *error = foreign;
+            return false;
+        }
+    }
+    Result trigger = run(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = 'Ledger' AND tgrelid = to_regclass('\"Languages\"')"),
+                         {}, error);
+    if (!trigger)
+        return false;
+    if (!changes.isEmpty() && !sets.isEmpty() && QByteArray(PQgetvalue(trigger.get(), 0, 0)) == "1")
+        return true;
+
+    QString body;
+    const auto forEachField = [&](const QString &condition, const QString &before, const QString &after) {
+        for (int field = 1; field < MessageTableLayout::FieldCount; ++field) {
+            const QString name = quoted(MessageTableLayout::standardFieldName(field));
+            body += QStringLiteral("IF %1 THEN INSERT INTO \"Changes\" (\"SetId\", \"Number\", \"Field\", \"Before\", \"After\", \"Time\", \"Role\") "
+                                   "VALUES (s, n, %2, %3, %4, %5, r); END IF;\n")
+                        .arg(QString(condition).replace(QStringLiteral("%F"), name)).arg(field)
+                        .arg(QString(before).replace(QStringLiteral("%F"), name), QString(after).replace(QStringLiteral("%F"), name),
+                             QLatin1String(kNow));
+        }
+    };
+    body += QStringLiteral("IF TG_OP = 'INSERT' THEN n := NEW.\"Number\";\n");
+    forEachField(QStringLiteral("NEW.%F IS NOT NULL"), QStringLiteral("NULL"), QStringLiteral("NEW.%F"));
+    body += QStringLiteral("ELSIF TG_OP = 'UPDATE' THEN n := NEW.\"Number\";\n");
+    forEachField(QStringLiteral("OLD.%F IS DISTINCT FROM NEW.%F"), QStringLiteral("OLD.%F"), QStringLiteral("NEW.%F"));
+    body += QStringLiteral("ELSE n := OLD.\"Number\";\n");
+    forEachField(QStringLiteral("OLD.%F IS NOT NULL"), QStringLiteral("OLD.%F"), QStringLiteral("NULL"));
+    body += QStringLiteral("END IF;\n");
+    const QString sql = QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS \"ChangeSets\" (\"Id\" bigserial PRIMARY KEY, \"Author\" text NOT NULL, \"Role\" text, "
+        "\"Via\" text NOT NULL, \"Time\" bigint NOT NULL);\n"
+        "CREATE TABLE IF NOT EXISTS \"Changes\" (\"Id\" bigserial PRIMARY KEY, \"SetId\" bigint, \"Number\" double precision, "
+        "\"Field\" integer NOT NULL, \"Before\" text, \"After\" text, \"Time\" bigint NOT NULL, \"Role\" text);\n"
+        "CREATE INDEX IF NOT EXISTS \"ChangesByMessage\" ON \"Changes\" (\"Number\");\n"
+        "CREATE OR REPLACE FUNCTION \"LedgerRecord\"() RETURNS trigger LANGUAGE plpgsql AS $ledger$\n"
+        "DECLARE s bigint := nullif(current_setting('lng.set', true), '')::bigint; "
+        "r text := CASE WHEN nullif(current_setting('lng.set', true), '') IS NULL THEN current_user END; n double precision;\n"
+        "BEGIN\n%1RETURN NULL;\nEND $ledger$;\n"
+        "DROP TRIGGER IF EXISTS \"Ledger\" ON \"Languages\";\n"
+        "CREATE TRIGGER \"Ledger\" AFTER INSERT OR UPDATE OR DELETE ON \"Languages\" FOR EACH ROW EXECUTE FUNCTION \"LedgerRecord\"();")
+                            .arg(body);
+    // Several statements in one: run without parameters.
+    Result made(PQexec(m_link, sql.toUtf8().constData()));
+    if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+        fail(made.get(), error);
+        return false;
+    }
+    return true;
+}
+
+bool ServerStore::openChangeSet(const ChangeSet &set, std::int64_t *id, QString *error)
+{
+    Result row = run(QStringLiteral("INSERT INTO \"ChangeSets\" (\"Author\", \"Role\", \"Via\", \"Time\") VALUES ($1, current_user, $2, %1) "
+                                    "RETURNING \"Id\"").arg(QLatin1String(kNow)),
+                     {set.author.toUtf8(), viaName(set.via).toUtf8()}, error);
+    if (!row)
+        return false;
+    *id = std::strtoll(PQgetvalue(row.get(), 0, 0), nullptr, 10);
+    // The transaction's own setting: gone at its end, whether it commits or not.
+    return run(QStringLiteral("SELECT set_config('lng.set', $1, true)"), {QByteArray::number(static_cast<qlonglong>(*id))}, error) != nullptr;
+}
+
+bool ServerStore::closeChangeSet(QString *error)
+{
+    return run(QStringLiteral("SELECT set_config('lng.set', '', true)"), {}, error) != nullptr;
+}
+
+bool ServerStore::readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const
+{
+    changes->clear();
+    QStringList fields;
+    if (!ledgerFields(MessageTableLayout::ChangesTable, &fields, error))
+        return false;
+    if (fields.isEmpty())
+        return true; // no ledger yet
+    const ledger::Select select = ledger::select(query, [](int n) { return QStringLiteral("$%1").arg(n); });
+    std::vector<QByteArray> parameters;
+    for (const QVariant &value : select.parameters)
+        parameters.push_back(value.typeId() == QMetaType::Double ? QByteArray::number(value.toDouble(), 'g', 17) : value.toString().toUtf8());
+    Result rows = run(select.sql, parameters, error);
+    if (!rows)
+        return false;
+    const auto text = [&](int row, int column) { return QString::fromUtf8(PQgetvalue(rows.get(), row, column)); };
+    for (int row = 0; row < PQntuples(rows.get()); ++row) {
+        LedgerChange change;
+        change.set = PQgetisnull(rows.get(), row, 0) ? 0 : std::strtoll(PQgetvalue(rows.get(), row, 0), nullptr, 10);
+        change.number = std::strtod(PQgetvalue(rows.get(), row, 1), nullptr);
+        change.field = std::atoi(PQgetvalue(rows.get(), row, 2));
+        if (!PQgetisnull(rows.get(), row, 3))
+            change.before = text(row, 3);
+        if (!PQgetisnull(rows.get(), row, 4))
+            change.after = text(row, 4);
+        change.time = std::strtoll(PQgetvalue(rows.get(), row, 5), nullptr, 10);
+        change.role = PQgetisnull(rows.get(), row, 8) ? text(row, 6) : text(row, 8);
+        change.author = text(row, 7);
+        change.via = change.set ? viaOf(text(row, 9)) : ChangeVia::Other;
+        changes->push_back(std::move(change));
+    }
+    return true;
+}
+
+} // namespace lng
