@@ -4,6 +4,7 @@
 
 #include "core/Author.h"
 #include "db/MessageDatabase.h"
+#include "db/Migration.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,4 +114,45 @@ TEST(Ledger, AForeignLedgerTableStopsTheSave)
         << f.prompts.last().text.toStdString();
     EXPECT_TRUE(f.state.IsModified);
     EXPECT_EQ(readField(f.dbPath(), 101, f.state.EditedLanguageField), QString("File"));
+}
+
+// A migration carries the history with the messages, and the copy is a change set of its own.
+TEST(Ledger, AMigrationCarriesTheHistory)
+{
+    BenchFixture f;
+    f.loadWith({{101, {{2, "File"}}}, {102, {{2, "Edit"}}}});
+    f.state.IsPasswordGiven = true;
+    f.table().userSetText(1, 5, "Files");
+    ASSERT_FALSE(f.bench->SaveTable());
+    execSql(f.dbPath(), "UPDATE Languages SET German = 'Datei' WHERE Number = 101");
+    const std::vector<LedgerChange> before = ledgerAt(f.dbPath());
+    ASSERT_EQ(before.size(), 2u);
+
+    QTemporaryDir other;
+    const QString copy = other.filePath("AllLanguages.Lng");
+    MigrationReport report;
+    QString error;
+    ASSERT_TRUE(migrateDatabase(f.dbPath(), copy, &report, &error, "Mover")) << error.toStdString();
+    EXPECT_EQ(report.historyChanges, 2);
+    const std::vector<LedgerChange> after = ledgerAt(copy);
+    // The copy: one change for each text that came, newest first, then the history as it was.
+    ASSERT_GE(after.size(), 2u + 3u); // at least File(s), Edit and Datei came
+    const std::size_t copied = after.size() - before.size();
+    for (std::size_t i = 0; i < copied; ++i) {
+        EXPECT_EQ(after[i].via, ChangeVia::Migrate);
+        EXPECT_EQ(after[i].author, "Mover");
+        EXPECT_EQ(after[i].before, std::nullopt);
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        const LedgerChange &was = before[i];
+        const LedgerChange &is = after[copied + i];
+        EXPECT_EQ(is.number, was.number);
+        EXPECT_EQ(is.field, was.field);
+        EXPECT_EQ(is.before, was.before);
+        EXPECT_EQ(is.after, was.after);
+        EXPECT_EQ(is.author, was.author);
+        EXPECT_EQ(is.via, was.via);
+        EXPECT_EQ(is.time, was.time);
+        EXPECT_EQ(is.set == 0, was.set == 0);
+    }
 }

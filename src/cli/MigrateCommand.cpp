@@ -26,9 +26,11 @@ public:
         "(the table is made when missing); --from copies a server's messages into a new file.\n"
         "One transaction, committed only when both sides hold the same number of messages with\n"
         "the same checksum of all texts. URI is a libpq connection string: postgresql://host/db,\n"
-        "or service=NAME for pg_service.conf; passwords come from ~/.pgpass or the service file.\n");
+        "or service=NAME for pg_service.conf; passwords come from ~/.pgpass or the service file.\n"
+        "The history of changes goes with the messages; the copy itself is a change set of its\n"
+        "author: --author NAME, else the account's full name or login.\n");
     }
-    QStringList valueOptions() const override { return {QStringLiteral("--to"), QStringLiteral("--from")}; }
+    QStringList valueOptions() const override { return {QStringLiteral("--to"), QStringLiteral("--from"), QStringLiteral("--author")}; }
     int run(Tool &tool, const Arguments &args) override;
 };
 
@@ -45,13 +47,15 @@ int MigrateCommand::run(Tool &tool, const Arguments &args)
     const QString target = to ? server : args.positional.first();
     MigrationReport report;
     QString cause;
-    if (!migrateDatabase(source, target, &report, &cause)) {
+    if (!migrateDatabase(source, target, &report, &cause, tool.author(args))) {
         tool.error(cause);
         return 1;
     }
     tool.print(QStringLiteral("%1 messages copied from %2 to %3; both hold the checksum %4\n")
               .arg(QLocale(QLocale::English).toString(report.messages), to ? source : shownServer(server),
                    to ? shownServer(server) : target, report.checksum));
+    if (report.historyChanges > 0)
+        tool.print(QStringLiteral("%1 change(s) of the history copied with them\n").arg(report.historyChanges));
     if (report.ignoredFindings > 0)
         tool.print(QStringLiteral("%1 ignored finding(s) copied with them\n").arg(report.ignoredFindings));
     return 0;

@@ -46,6 +46,7 @@ public:
     bool openChangeSet(const ChangeSet &, std::int64_t *, QString *error) override { return fail(error); }
     bool closeChangeSet(QString *error) override { return fail(error); }
     bool readLedger(const LedgerQuery &, std::vector<LedgerChange> *, QString *error) const override { return fail(error); }
+    bool addLedgerChanges(const std::vector<LedgerChange> &, QString *error) override { return fail(error); }
 
 private:
     static QString cause() { return QStringLiteral("the database is not open"); }

@@ -124,6 +124,7 @@ public:
     {
         return m_store->readLedger(query, changes, error);
     }
+    bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) { return m_store->addLedgerChanges(changes, error); }
     bool commit(QString *error);
     void rollback()
     {

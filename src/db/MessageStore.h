@@ -171,6 +171,9 @@ public:
     virtual bool closeChangeSet(QString *error) = 0;
     // The changes the query asks for, newest first; none when there is no ledger.
     virtual bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const = 0;
+    // Within a transaction, after ensureLedger: adds changes as another database's ledger kept
+    // them (oldest first), each change set under a new number of this ledger.
+    virtual bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) = 0;
 
     // The name of a field, quoted for the store's SQL.
     virtual QString fieldName(int ordinal) const = 0;

@@ -2,11 +2,13 @@
 
 #include "MessageDatabase.h"
 #include "ServerAddress.h"
+#include "core/Author.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -60,7 +62,7 @@ bool readAll(const MessageDatabase &db, std::map<std::int64_t, Record> *records,
 }
 } // namespace
 
-bool migrateDatabase(const QString &from, const QString &to, MigrationReport *report, QString *error)
+bool migrateDatabase(const QString &from, const QString &to, MigrationReport *report, QString *error, const QString &author)
 {
     const auto fail = [error](const QString &cause) {
         if (error)
@@ -74,8 +76,11 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
     std::map<std::int64_t, Record> records;
     QString checksum;
     std::vector<MessageDatabase::IgnoredFinding> ignored;
-    if (!readAll(source, &records, &checksum, &cause) || !source.readIgnoredFindings(&ignored, &cause))
+    std::vector<LedgerChange> history;
+    if (!readAll(source, &records, &checksum, &cause) || !source.readIgnoredFindings(&ignored, &cause)
+        || !source.readLedger({}, &history, &cause))
         return fail(from + QStringLiteral(": ") + cause);
+    std::reverse(history.begin(), history.end()); // oldest first, as they were written
 
     const bool toServer = isConnectionString(to) && !QFileInfo::exists(to);
     const QString shownTarget = toServer ? shownServer(to) : to;
@@ -107,8 +112,14 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
     if (held > 0)
         return fail(shownTarget + QStringLiteral(": the table already holds %1 messages; migrate copies into an empty one").arg(held));
 
-    if (!target.begin(&cause))
+    // The source's history first, then the copy as a change set of its own.
+    if (!target.prepareLedger(&cause) || !target.begin(&cause))
         return fail(shownTarget + QStringLiteral(": ") + cause);
+    if (!target.addLedgerChanges(history, &cause)
+        || !target.beginChangeSet({author.isEmpty() ? systemAuthor() : author, ChangeVia::Migrate}, &cause)) {
+        target.rollback();
+        return fail(shownTarget + QStringLiteral(": ") + cause + QStringLiteral("; nothing was copied"));
+    }
     for (const auto &[number, record] : records) {
         MessageDatabase::FieldValues values;
         for (std::size_t i = 0; i < record.size(); ++i) {
@@ -145,6 +156,7 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
     madeFile.path.clear(); // kept
     report->messages = static_cast<int>(records.size());
     report->ignoredFindings = static_cast<int>(ignored.size());
+    report->historyChanges = static_cast<int>(history.size());
     report->checksum = checksum;
     return true;
 }

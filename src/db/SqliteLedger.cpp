@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 namespace lng {
 
 namespace {
@@ -139,6 +141,60 @@ bool SqliteStore::readLedger(const LedgerQuery &query, std::vector<LedgerChange>
         if (error)
             *error = m_connection.lastError();
         return false;
+    }
+    return true;
+}
+
+bool SqliteStore::addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error)
+{
+    sqlite::Statement set, change;
+    if (!set.prepare(m_connection, QStringLiteral("INSERT INTO \"ChangeSets\" (\"Author\", \"Role\", \"Via\", \"Time\") VALUES (?1, ?2, ?3, ?4)"), error)
+        || !change.prepare(m_connection,
+                           QStringLiteral("INSERT INTO \"Changes\" (\"SetId\", \"Number\", \"Field\", \"Before\", \"After\", \"Time\", \"Role\") "
+                                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+                           error))
+        return false;
+    const auto failed = [&] {
+        if (error)
+            *error = m_connection.lastError();
+        return false;
+    };
+    const auto bindText = [](sqlite::Statement &statement, int index, const std::optional<QString> &text) {
+        if (text)
+            statement.bindText(index, *text);
+        else
+            statement.bindNull(index);
+    };
+    std::map<std::int64_t, std::int64_t> sets; // theirs -> ours
+    for (const LedgerChange &c : changes) {
+        std::int64_t ours = 0;
+        if (c.set != 0) {
+            auto found = sets.find(c.set);
+            if (found == sets.end()) {
+                set.reset();
+                set.bindText(1, c.author);
+                bindText(set, 2, c.role.isEmpty() ? std::nullopt : std::optional<QString>(c.role));
+                set.bindText(3, viaName(c.via));
+                set.bindInt(4, c.time);
+                if (set.step() == sqlite::Statement::Step::Error)
+                    return failed();
+                found = sets.emplace(c.set, sqlite3_last_insert_rowid(m_connection.handle())).first;
+            }
+            ours = found->second;
+        }
+        change.reset();
+        if (ours)
+            change.bindInt(1, ours);
+        else
+            change.bindNull(1);
+        change.bindDouble(2, c.number);
+        change.bindInt(3, c.field);
+        bindText(change, 4, c.before);
+        bindText(change, 5, c.after);
+        change.bindInt(6, c.time);
+        bindText(change, 7, c.set == 0 && !c.role.isEmpty() ? std::optional<QString>(c.role) : std::nullopt);
+        if (change.step() == sqlite::Statement::Step::Error)
+            return failed();
     }
     return true;
 }

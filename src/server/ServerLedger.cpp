@@ -6,6 +6,9 @@
 
 #include <libpq-fe.h>
 
+#include <map>
+#include <optional>
+
 namespace lng {
 
 namespace {
@@ -141,6 +144,47 @@ bool ServerStore::readLedger(const LedgerQuery &query, std::vector<LedgerChange>
         change.author = text(row, 7);
         change.via = change.set ? viaOf(text(row, 9)) : ChangeVia::Other;
         changes->push_back(std::move(change));
+    }
+    return true;
+}
+
+bool ServerStore::addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error)
+{
+    // Parameters travel as texts; Null is a null pointer.
+    const auto insert = [&](const QString &sql, const std::vector<std::optional<QByteArray>> &values) {
+        std::vector<const char *> pointers;
+        for (const std::optional<QByteArray> &value : values)
+            pointers.push_back(value ? value->constData() : nullptr);
+        Result result(PQexecParams(m_link, sql.toUtf8().constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(),
+                                   nullptr, nullptr, 0));
+        if (!result || (PQresultStatus(result.get()) != PGRES_COMMAND_OK && PQresultStatus(result.get()) != PGRES_TUPLES_OK)) {
+            fail(result.get(), error);
+            return Result();
+        }
+        return result;
+    };
+    const auto text = [](const std::optional<QString> &t) { return t ? std::optional<QByteArray>(t->toUtf8()) : std::nullopt; };
+    std::map<std::int64_t, QByteArray> sets; // theirs -> ours
+    for (const LedgerChange &c : changes) {
+        std::optional<QByteArray> ours;
+        if (c.set != 0) {
+            auto found = sets.find(c.set);
+            if (found == sets.end()) {
+                Result row = insert(QStringLiteral("INSERT INTO \"ChangeSets\" (\"Author\", \"Role\", \"Via\", \"Time\") VALUES ($1, $2, $3, $4) RETURNING \"Id\""),
+                                    {c.author.toUtf8(), c.role.isEmpty() ? std::nullopt : std::optional<QByteArray>(c.role.toUtf8()),
+                                     viaName(c.via).toUtf8(), QByteArray::number(static_cast<qlonglong>(c.time))});
+                if (!row)
+                    return false;
+                found = sets.emplace(c.set, QByteArray(PQgetvalue(row.get(), 0, 0))).first;
+            }
+            ours = found->second;
+        }
+        if (!insert(QStringLiteral("INSERT INTO \"Changes\" (\"SetId\", \"Number\", \"Field\", \"Before\", \"After\", \"Time\", \"Role\") "
+                                   "VALUES ($1, $2, $3, $4, $5, $6, $7)"),
+                    {ours, QByteArray::number(c.number, 'g', 17), QByteArray::number(c.field), text(c.before), text(c.after),
+                     QByteArray::number(static_cast<qlonglong>(c.time)),
+                     c.set == 0 && !c.role.isEmpty() ? std::optional<QByteArray>(c.role.toUtf8()) : std::nullopt}))
+            return false;
     }
     return true;
 }

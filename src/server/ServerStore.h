@@ -68,6 +68,7 @@ public:
     bool openChangeSet(const ChangeSet &set, std::int64_t *id, QString *error) override;
     bool closeChangeSet(QString *error) override;
     bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const override;
+    bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) override;
 
 private:
     struct ResultDeleter {
