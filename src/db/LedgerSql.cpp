@@ -1,18 +1,24 @@
 #include "LedgerSql.h"
 
+#include <tuple>
+
 namespace lng::ledger {
 
-QString foreignLayout(const QString &table, const QStringList &found, const QStringList &expected)
+QString foreignLayout(const QStringList &changes, const QStringList &sets)
 {
-    QStringList sorted = found;
-    QStringList wanted = expected;
-    sorted.sort();
-    wanted.sort();
-    if (sorted == wanted)
-        return {};
-    return QStringLiteral("the table %1 beside Languages is not this program's change history (its fields are %2; "
-                          "the history needs %3); rename or remove it")
-        .arg(table, found.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+    const auto sorted = [](QStringList fields) {
+        fields.sort();
+        return fields;
+    };
+    for (const auto &[table, found, expected] : {std::tuple {MessageTableLayout::ChangesTable, changes, ChangesFields},
+                                                 std::tuple {MessageTableLayout::ChangeSetsTable, sets, ChangeSetsFields}}) {
+        if (found.isEmpty() || sorted(found) == sorted(expected))
+            continue;
+        return QStringLiteral("the table %1 beside Languages is not this program's change history (its fields are %2; "
+                              "the history needs %3); rename or remove it")
+            .arg(table, found.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+    }
+    return {};
 }
 
 Select select(const LedgerQuery &query, const std::function<QString(int)> &parameter)

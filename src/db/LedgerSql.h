@@ -19,8 +19,9 @@ inline const QStringList ChangesFields {QStringLiteral("Id"), QStringLiteral("Se
 inline const QStringList ChangeSetsFields {QStringLiteral("Id"), QStringLiteral("Author"), QStringLiteral("Role"),
                                            QStringLiteral("Via"), QStringLiteral("Time")};
 
-// Why a table found under a ledger name is not ours, or empty when it is.
-QString foreignLayout(const QString &table, const QStringList &found, const QStringList &expected);
+// Why a table found under a ledger name is not ours, or empty when both are ours or missing;
+// the arguments are the fields found in Changes and in ChangeSets (none: no such table).
+QString foreignLayout(const QStringList &changes, const QStringList &sets);
 
 // The SELECT of a query, newest first, with its parameters; `parameter(n)` writes the n-th
 // (from 1). The columns: SetId, Number, Field, Before, After, Time, the change's Role, Author,

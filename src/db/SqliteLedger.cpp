@@ -30,13 +30,10 @@ bool SqliteStore::ensureLedger(QString *error)
     QStringList changes, sets;
     if (!ledgerFields(MessageTableLayout::ChangesTable, &changes, error) || !ledgerFields(MessageTableLayout::ChangeSetsTable, &sets, error))
         return false;
-    for (const auto &[table, found, expected] : {std::tuple {MessageTableLayout::ChangesTable, changes, ledger::ChangesFields},
-                                                 std::tuple {MessageTableLayout::ChangeSetsTable, sets, ledger::ChangeSetsFields}}) {
-        if (const QString foreign = found.isEmpty() ? QString() : ledger::foreignLayout(table, found, expected); !foreign.isEmpty()) {
-            if (error)
-                *error = foreign;
-            return false;
-        }
+    if (const QString foreign = ledger::foreignLayout(changes, sets); !foreign.isEmpty()) {
+        if (error)
+            *error = foreign;
+        return false;
     }
     sqlite::Statement count;
     if (!count.prepare(m_connection, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'Ledger\\_%' ESCAPE '\\'"), error))

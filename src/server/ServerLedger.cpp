@@ -42,13 +42,10 @@ bool ServerStore::ensureLedger(QString *error)
     QStringList changes, sets;
     if (!ledgerFields(MessageTableLayout::ChangesTable, &changes, error) || !ledgerFields(MessageTableLayout::ChangeSetsTable, &sets, error))
         return false;
-    for (const auto &[table, found, expected] : {std::tuple {MessageTableLayout::ChangesTable, changes, ledger::ChangesFields},
-                                                 std::tuple {MessageTableLayout::ChangeSetsTable, sets, ledger::ChangeSetsFields}}) {
-        if (const QString foreign = found.isEmpty() ? QString() : ledger::foreignLayout(table, found, expected); !foreign.isEmpty()) {
-            if (error)
-                *error = foreign;
-            return false;
-        }
+    if (const QString foreign = ledger::foreignLayout(changes, sets); !foreign.isEmpty()) {
+        if (error)
+            *error = foreign;
+        return false;
     }
     Result trigger = run(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = 'Ledger' AND tgrelid = to_regclass('\"Languages\"')"),
                          {}, error);
