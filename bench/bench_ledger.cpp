@@ -3,10 +3,12 @@
 
 #include "db/MessageDatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 using namespace lng;
 
@@ -81,3 +83,68 @@ static void BM_LedgerHistoryOfOneMessage(benchmark::State &state)
     state.counters["changes"] = static_cast<double>(changes.size());
 }
 BENCHMARK(BM_LedgerHistoryOfOneMessage)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The floor under the ledger's cost, in plain SQLite on the same file and cache: range(0) = 0,
+// the updates alone; 1, the updates and, beside each, an INSERT of the same ledger row into
+// the same table and index from a prepared statement (what keeping the rows needs at least);
+// 2, the updates with the ledger's triggers writing those rows.
+static void BM_LedgerFloor(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = bench::generatedDatabase(dir.path());
+    QString error;
+    {
+        MessageDatabase db;
+        if (!db.open(path, MessageDatabase::Access::ReadWrite, &error) || !db.prepareLedger(&error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+    }
+    sqlite3 *raw = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &raw);
+    const auto exec = [&](const char *sql) { sqlite3_exec(raw, sql, nullptr, nullptr, nullptr); };
+    exec("PRAGMA cache_size = -262144");
+    const int mode = static_cast<int>(state.range(0));
+    if (mode != 2)
+        exec("DROP TRIGGER \"Ledger_Update_12\"");
+    sqlite3_stmt *update = nullptr, *select = nullptr, *insert = nullptr;
+    sqlite3_prepare_v2(raw, "UPDATE \"Languages\" SET \"Spanish\" = ?1 WHERE \"Number\" = ?2", -1, &update, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT \"Spanish\" FROM \"Languages\" WHERE \"Number\" = ?1", -1, &select, nullptr);
+    sqlite3_prepare_v2(raw, "INSERT INTO \"Changes\" (\"SetId\", \"Number\", \"Field\", \"Before\", \"After\", \"Time\") "
+                            "VALUES (1, ?1, 12, ?2, ?3, 0)", -1, &insert, nullptr);
+    int pass = 0;
+    for (auto _ : state) {
+        ++pass;
+        exec("BEGIN IMMEDIATE");
+        if (mode == 2)
+            exec("INSERT INTO \"LedgerContext\" VALUES (1)");
+        for (int number = 101; number <= 10099; ++number) {
+            const QByteArray text = QStringLiteral("Translated text %1 pass %2").arg(number).arg(pass).toUtf8();
+            if (mode == 1) {
+                sqlite3_reset(select);
+                sqlite3_bind_int(select, 1, number);
+                sqlite3_step(select);
+                sqlite3_reset(insert);
+                sqlite3_bind_int(insert, 1, number);
+                sqlite3_bind_text(insert, 2, reinterpret_cast<const char *>(sqlite3_column_text(select, 0)), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert, 3, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
+                sqlite3_step(insert);
+            }
+            sqlite3_reset(update);
+            sqlite3_bind_text(update, 1, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
+            sqlite3_bind_int(update, 2, number);
+            if (sqlite3_step(update) != SQLITE_DONE) {
+                state.SkipWithError(sqlite3_errmsg(raw));
+                break;
+            }
+        }
+        if (mode == 2)
+            exec("DELETE FROM \"LedgerContext\"");
+        exec("COMMIT");
+    }
+    sqlite3_finalize(update);
+    sqlite3_finalize(select);
+    sqlite3_finalize(insert);
+    sqlite3_close(raw);
+}
+BENCHMARK(BM_LedgerFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
