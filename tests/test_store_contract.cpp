@@ -352,6 +352,14 @@ TEST_P(StoreContract, TheLedgerRecordsEveryChangeWhoeverWritesIt)
     EXPECT_EQ(ledgerOf(db, query([](LedgerQuery &q) { q.author = "Ana Pérez"; })).size(), 4u);
     EXPECT_EQ(ledgerOf(db, query([&](LedgerQuery &q) { q.set = set; })).size(), 4u);
     EXPECT_EQ(ledgerOf(db, query([](LedgerQuery &q) { q.since = 4102444800; })).size(), 0u); // 2100
+    const std::vector<LedgerChange> newest = ledgerOf(db, query([](LedgerQuery &q) {
+        q.author = "Ana Pérez";
+        q.limit = 1;
+    }));
+    ASSERT_EQ(newest.size(), 1u);
+    EXPECT_EQ(newest[0].id, all[2].id);
+    for (std::size_t i = 1; i < all.size(); ++i)
+        EXPECT_LT(all[i].id, all[i - 1].id) << "newest first";
 }
 
 // A change and its ledger rows are written together or not at all.

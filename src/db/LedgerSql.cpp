@@ -21,11 +21,13 @@ QString foreignLayout(const QStringList &changes, const QStringList &sets)
     return {};
 }
 
-Select select(const LedgerQuery &query, const std::function<QString(int)> &parameter)
+Select select(const LedgerQuery &query, const std::function<QString(int)> &parameter, Sets sets)
 {
     Select out;
-    out.sql = QStringLiteral("SELECT c.\"SetId\", c.\"Number\", c.\"Field\", c.\"Before\", c.\"After\", c.\"Time\", c.\"Role\", "
-                             "s.\"Author\", s.\"Role\", s.\"Via\" FROM \"Changes\" c LEFT JOIN \"ChangeSets\" s ON s.\"Id\" = c.\"SetId\"");
+    out.sql = QStringLiteral("SELECT c.\"SetId\", c.\"Number\", c.\"Field\", c.\"Before\", c.\"After\", c.\"Time\", c.\"Role\", ")
+              + (sets == Sets::Joined ? QStringLiteral("s.\"Author\", s.\"Role\", s.\"Via\", c.\"Id\" FROM \"Changes\" c "
+                                                       "LEFT JOIN \"ChangeSets\" s ON s.\"Id\" = c.\"SetId\"")
+                                      : QStringLiteral("NULL, NULL, NULL, c.\"Id\" FROM \"Changes\" c"));
     QStringList where;
     const auto bind = [&](const QVariant &value) {
         out.parameters.push_back(value);
@@ -48,12 +50,16 @@ Select select(const LedgerQuery &query, const std::function<QString(int)> &param
     if (query.until)
         where << QStringLiteral("c.\"Time\" < ") + bind(static_cast<qlonglong>(*query.until));
     if (query.author)
-        where << QStringLiteral("s.\"Author\" = ") + bind(*query.author);
+        where << (sets == Sets::Joined ? QStringLiteral("s.\"Author\" = ")
+                                       : QStringLiteral("c.\"SetId\" IN (SELECT \"Id\" FROM \"ChangeSets\" WHERE \"Author\" = "))
+                     + bind(*query.author) + (sets == Sets::Joined ? QString() : QStringLiteral(")"));
     if (query.set)
         where << QStringLiteral("c.\"SetId\" = ") + bind(static_cast<qlonglong>(*query.set));
     if (!where.isEmpty())
         out.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     out.sql += QStringLiteral(" ORDER BY c.\"Id\" DESC");
+    if (query.limit)
+        out.sql += QStringLiteral(" LIMIT %1").arg(*query.limit);
     return out;
 }
 

@@ -25,12 +25,14 @@ QString foreignLayout(const QStringList &changes, const QStringList &sets);
 
 // The SELECT of a query, newest first, with its parameters; `parameter(n)` writes the n-th
 // (from 1). The columns: SetId, Number, Field, Before, After, Time, the change's Role, Author,
-// the set's Role, Via.
+// the set's Role, Via, Id. With the sets apart, the set's three columns are Null, for the
+// caller to look up once a set (a set's changes come together).
+enum class Sets { Joined, Apart };
 struct Select {
     QString sql;
     std::vector<QVariant> parameters;
 };
-Select select(const LedgerQuery &query, const std::function<QString(int)> &parameter);
+Select select(const LedgerQuery &query, const std::function<QString(int)> &parameter, Sets sets = Sets::Joined);
 
 } // namespace ledger
 } // namespace lng

@@ -45,7 +45,10 @@ public:
     bool ensureLedger(QString *error) override { return fail(error); }
     bool openChangeSet(const ChangeSet &, std::int64_t *, QString *error) override { return fail(error); }
     bool closeChangeSet(QString *error) override { return fail(error); }
-    bool readLedger(const LedgerQuery &, std::vector<LedgerChange> *, QString *error) const override { return fail(error); }
+    bool forEachLedgerRow(const LedgerQuery &, const std::function<void(const LedgerRow &)> &, QString *error) const override
+    {
+        return fail(error);
+    }
     bool addLedgerChanges(const std::vector<LedgerChange> &, QString *error) override { return fail(error); }
 
 private:
@@ -109,6 +112,30 @@ bool MessageDatabase::prepareLedger(QString *error)
 bool MessageDatabase::beginChangeSet(const ChangeSet &set, QString *error)
 {
     return m_store->ensureLedger(error) && m_store->openChangeSet(set, &m_changeSet, error);
+}
+
+bool MessageDatabase::readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const
+{
+    changes->clear();
+    const auto text = [](const RawField &field) { return QString::fromUtf8(field.data, field.size); };
+    const auto optional = [&](const RawField &field) { return field.isNull ? std::nullopt : std::optional<QString>(text(field)); };
+    return m_store->forEachLedgerRow(
+        query,
+        [&](const LedgerRow &row) {
+            LedgerChange change;
+            change.id = row.id;
+            change.set = row.set;
+            change.number = row.number;
+            change.field = row.field;
+            change.before = optional(row.before);
+            change.after = optional(row.after);
+            change.time = row.time;
+            change.author = text(row.author);
+            change.role = text(row.role);
+            change.via = row.set ? viaOf(text(row.via)) : ChangeVia::Other;
+            changes->push_back(std::move(change));
+        },
+        error);
 }
 
 bool MessageDatabase::commit(QString *error)

@@ -120,10 +120,12 @@ public:
     // set (the ledger is made first when the database has none). The commit closes the set.
     bool beginChangeSet(const ChangeSet &set, QString *error);
     std::int64_t changeSetId() const { return m_changeSet; }
-    bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const
+    // The changes the query selects, newest first: as stored, one at a time, or all read.
+    bool forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const
     {
-        return m_store->readLedger(query, changes, error);
+        return m_store->forEachLedgerRow(query, visit, error);
     }
+    bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const;
     bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) { return m_store->addLedgerChanges(changes, error); }
     bool commit(QString *error);
     void rollback()

@@ -34,6 +34,8 @@ QString viaName(ChangeVia via)
         return QStringLiteral("import");
     case ChangeVia::Migrate:
         return QStringLiteral("migrate");
+    case ChangeVia::Revert:
+        return QStringLiteral("revert");
     case ChangeVia::Other:
         break;
     }
@@ -42,7 +44,7 @@ QString viaName(ChangeVia via)
 
 ChangeVia viaOf(const QString &name)
 {
-    for (ChangeVia via : {ChangeVia::Window, ChangeVia::Import, ChangeVia::Migrate}) {
+    for (ChangeVia via : {ChangeVia::Window, ChangeVia::Import, ChangeVia::Migrate, ChangeVia::Revert}) {
         if (viaName(via) == name)
             return via;
     }

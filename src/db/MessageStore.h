@@ -69,9 +69,9 @@ struct IgnoredFinding {
     QString english;
 };
 
-// How a change to the texts came: a save in the window, an import, a migration, or a program
-// other than ours (the sqlite3 shell, psql, a script).
-enum class ChangeVia { Window, Import, Migrate, Other };
+// How a change to the texts came: a save in the window, an import, a migration, a revert of
+// earlier changes, or a program other than ours (the sqlite3 shell, psql, a script).
+enum class ChangeVia { Window, Import, Migrate, Revert, Other };
 
 // Who makes the changes of one transaction, and how.
 struct ChangeSet {
@@ -81,6 +81,7 @@ struct ChangeSet {
 
 // One change of one text, as the ledger keeps it.
 struct LedgerChange {
+    std::int64_t id = 0;  // the ledger row: later changes have greater ids
     std::int64_t set = 0; // the change set; 0 for a change another program made
     double number = 0;
     int field = 0;
@@ -92,6 +93,21 @@ struct LedgerChange {
     ChangeVia via = ChangeVia::Other;
 };
 
+// One change as a store reads it, its texts as stored (UTF-8): valid during the visit only.
+// A change another program made has no set, and its author and way are Null.
+struct LedgerRow {
+    std::int64_t id = 0;
+    std::int64_t set = 0;
+    double number = 0;
+    int field = 0;
+    RawField before;
+    RawField after;
+    std::int64_t time = 0;
+    RawField author;
+    RawField role; // the change's own, else its set's
+    RawField via;
+};
+
 // Which changes to read; every part left empty matches everything.
 struct LedgerQuery {
     std::vector<std::int64_t> numbers;
@@ -100,6 +116,7 @@ struct LedgerQuery {
     std::optional<std::int64_t> until; // exclusive
     std::optional<QString> author;
     std::optional<std::int64_t> set;
+    std::optional<int> limit; // at most this many, the newest
 };
 
 // Whether a pass over a table without any record is a failure.
@@ -170,7 +187,7 @@ public:
     virtual bool openChangeSet(const ChangeSet &set, std::int64_t *id, QString *error) = 0;
     virtual bool closeChangeSet(QString *error) = 0;
     // The changes the query asks for, newest first; none when there is no ledger.
-    virtual bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const = 0;
+    virtual bool forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const = 0;
     // Within a transaction, after ensureLedger: adds changes as another database's ledger kept
     // them (oldest first), each change set under a new number of this ledger.
     virtual bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) = 0;

@@ -37,6 +37,7 @@ void Connection::Closer::operator()(sqlite3 *db) const
 bool Connection::open(const QString &path, Mode mode, QString *error)
 {
     m_db.reset();
+    m_utf8.reset();
     configureLibrary();
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
@@ -63,6 +64,19 @@ bool Connection::open(const QString &path, Mode mode, QString *error)
     // Another program may hold the file for a moment; wait a little before giving up.
     sqlite3_busy_timeout(db, 2000);
     return true;
+}
+
+bool Connection::storesUtf8() const
+{
+    if (!m_utf8) {
+        sqlite3_stmt *pragma = nullptr;
+        if (sqlite3_prepare_v2(m_db.get(), "PRAGMA encoding", -1, &pragma, nullptr) != SQLITE_OK)
+            return false; // asked again next time: the file may not be readable yet
+        const bool row = sqlite3_step(pragma) == SQLITE_ROW;
+        m_utf8 = row && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(pragma, 0)), "UTF-8") == 0;
+        sqlite3_finalize(pragma);
+    }
+    return *m_utf8;
 }
 
 bool Connection::exec(const char *sql, QString *error)
@@ -129,6 +143,7 @@ bool Statement::prepare(const Connection &connection, const QString &sql, QStrin
     const int rc = sqlite3_prepare_v3(connection.handle(), utf8.constData(), static_cast<int>(utf8.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     m_stmt.reset(stmt);
+    m_utf8Stored = rc == SQLITE_OK && connection.storesUtf8();
     if (rc != SQLITE_OK) {
         if (error)
             *error = connection.lastError();
@@ -211,9 +226,23 @@ QString Statement::text(int column) const
 
 const char *Statement::utf8(int column, int *size) const
 {
-    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt.get(), column));
+    const char *data = utf8OrNull(column, size);
+    return data ? data : "";
+}
+
+const char *Statement::utf8OrNull(int column, int *size) const
+{
+    *size = 0;
+    const int type = sqlite3_column_type(m_stmt.get(), column);
+    if (type == SQLITE_NULL)
+        return nullptr;
+    // A text as stored lacks the terminating zero sqlite3_column_text adds by copying it; the
+    // bytes of a UTF-8 file's text are its UTF-8 already.
+    const bool asStored = m_utf8Stored && type == SQLITE_TEXT;
+    const auto *data = static_cast<const char *>(asStored ? sqlite3_column_blob(m_stmt.get(), column)
+                                                           : static_cast<const void *>(sqlite3_column_text(m_stmt.get(), column)));
     *size = sqlite3_column_bytes(m_stmt.get(), column);
-    return data;
+    return data ? data : ""; // an empty text or blob comes as nullptr
 }
 
 std::optional<QString> Statement::optionalText(int column) const

@@ -36,8 +36,11 @@ public:
     bool inTransaction() const;
     // How many records the last INSERT, UPDATE or DELETE touched.
     int rowsChanged() const;
+    // Whether the file keeps its texts in UTF-8 (most do; some in UTF-16), asked once.
+    bool storesUtf8() const;
 
 private:
+    mutable std::optional<bool> m_utf8;
     struct Closer {
         void operator()(sqlite3 *db) const;
     };
@@ -69,6 +72,8 @@ public:
     QString text(int column) const;
     // The column's UTF-8 bytes, valid until the next step; `size` gets their number.
     const char *utf8(int column, int *size) const;
+    // The same, or nullptr for Null: one question less for a column that may be Null.
+    const char *utf8OrNull(int column, int *size) const;
     std::optional<QString> optionalText(int column) const;
 
 private:
@@ -76,6 +81,7 @@ private:
         void operator()(sqlite3_stmt *stmt) const;
     };
     std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
+    bool m_utf8Stored = false; // texts can be read as stored, without a copy
 };
 
 // Double quotes an identifier for SQL.

@@ -98,17 +98,19 @@ bool SqliteStore::closeChangeSet(QString *error)
     return m_connection.exec("DELETE FROM \"LedgerContext\"", error);
 }
 
-bool SqliteStore::readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const
+bool SqliteStore::forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const
 {
-    changes->clear();
     QStringList fields;
     if (!ledgerFields(MessageTableLayout::ChangesTable, &fields, error))
         return false;
     if (fields.isEmpty())
         return true; // no ledger yet
-    const ledger::Select select = ledger::select(query, [](int n) { return QStringLiteral("?%1").arg(n); });
-    sqlite::Statement statement;
-    if (!statement.prepare(m_connection, select.sql, error))
+    // A join would search the sets once a change; their changes come together, so each set is
+    // looked up once.
+    const ledger::Select select = ledger::select(query, [](int n) { return QStringLiteral("?%1").arg(n); }, ledger::Sets::Apart);
+    sqlite::Statement statement, setOf;
+    if (!statement.prepare(m_connection, select.sql, error)
+        || !setOf.prepare(m_connection, QStringLiteral("SELECT \"Author\", \"Role\", \"Via\" FROM \"ChangeSets\" WHERE \"Id\" = ?1"), error))
         return false;
     for (std::size_t i = 0; i < select.parameters.size(); ++i) {
         const QVariant &value = select.parameters[i];
@@ -120,19 +122,52 @@ bool SqliteStore::readLedger(const LedgerQuery &query, std::vector<LedgerChange>
         else
             statement.bindInt(index, value.toLongLong());
     }
+    const auto raw = [&](int column) {
+        RawField field;
+        field.data = statement.utf8OrNull(column, &field.size);
+        field.isNull = field.data == nullptr;
+        return field;
+    };
+    // The set last looked up: its author, role and way (each nullopt for Null).
+    std::int64_t shownSet = 0;
+    std::optional<QByteArray> set[3];
+    const auto held = [](const std::optional<QByteArray> &value) {
+        RawField field;
+        field.isNull = !value;
+        if (value) {
+            field.data = value->constData();
+            field.size = static_cast<int>(value->size());
+        }
+        return field;
+    };
     sqlite::Statement::Step step;
     while ((step = statement.step()) == sqlite::Statement::Step::Row) {
-        LedgerChange change;
-        change.set = statement.isNull(0) ? 0 : statement.integer(0);
-        change.number = statement.real(1);
-        change.field = static_cast<int>(statement.integer(2));
-        change.before = statement.optionalText(3);
-        change.after = statement.optionalText(4);
-        change.time = statement.integer(5);
-        change.role = statement.isNull(8) ? statement.text(6) : statement.text(8);
-        change.author = statement.text(7);
-        change.via = change.set ? viaOf(statement.text(9)) : ChangeVia::Other;
-        changes->push_back(std::move(change));
+        LedgerRow row;
+        row.set = statement.integer(0); // Null reads as 0
+        row.number = statement.real(1);
+        row.field = static_cast<int>(statement.integer(2));
+        row.before = raw(3);
+        row.after = raw(4);
+        row.time = statement.integer(5);
+        row.id = statement.integer(10);
+        if (row.set != shownSet) {
+            shownSet = row.set;
+            for (auto &value : set)
+                value.reset();
+            setOf.reset();
+            setOf.bindInt(1, row.set);
+            if (row.set && setOf.step() == sqlite::Statement::Step::Row) {
+                for (int i = 0; i < 3; ++i) {
+                    int size = 0;
+                    if (const char *data = setOf.utf8OrNull(i, &size))
+                        set[i] = QByteArray(data, size);
+                }
+            }
+        }
+        row.author = held(set[0]);
+        row.role = set[1] ? held(set[1]) : raw(6);
+        row.via = held(set[2]);
+        visit(row);
     }
     if (step == sqlite::Statement::Step::Error) {
         if (error)

@@ -213,9 +213,9 @@ bool SqliteStore::forEachRawRecord(const std::vector<int> &fields,
         }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const int column = static_cast<int>(i) + 1;
-            raw[i].isNull = select.isNull(column);
-            raw[i].size = 0;
-            raw[i].data = raw[i].isNull ? "" : select.utf8(column, &raw[i].size);
+            const char *data = select.utf8OrNull(column, &raw[i].size);
+            raw[i].isNull = data == nullptr;
+            raw[i].data = data ? data : "";
         }
         any = true;
         visit(storedNumber(select), raw.data());

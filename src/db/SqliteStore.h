@@ -45,7 +45,7 @@ public:
     bool ensureLedger(QString *error) override;
     bool openChangeSet(const ChangeSet &set, std::int64_t *id, QString *error) override;
     bool closeChangeSet(QString *error) override;
-    bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const override;
+    bool forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const override;
     bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) override;
     QString fieldName(int ordinal) const override;
     // False for a read-only file or folder, or a file opened read-only.

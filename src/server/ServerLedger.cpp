@@ -111,9 +111,8 @@ bool ServerStore::closeChangeSet(QString *error)
     return run(QStringLiteral("SELECT set_config('lng.set', '', true)"), {}, error) != nullptr;
 }
 
-bool ServerStore::readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const
+bool ServerStore::forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const
 {
-    changes->clear();
     QStringList fields;
     if (!ledgerFields(MessageTableLayout::ChangesTable, &fields, error))
         return false;
@@ -126,21 +125,29 @@ bool ServerStore::readLedger(const LedgerQuery &query, std::vector<LedgerChange>
     Result rows = run(select.sql, parameters, error);
     if (!rows)
         return false;
-    const auto text = [&](int row, int column) { return QString::fromUtf8(PQgetvalue(rows.get(), row, column)); };
-    for (int row = 0; row < PQntuples(rows.get()); ++row) {
-        LedgerChange change;
-        change.set = PQgetisnull(rows.get(), row, 0) ? 0 : std::strtoll(PQgetvalue(rows.get(), row, 0), nullptr, 10);
-        change.number = std::strtod(PQgetvalue(rows.get(), row, 1), nullptr);
-        change.field = std::atoi(PQgetvalue(rows.get(), row, 2));
-        if (!PQgetisnull(rows.get(), row, 3))
-            change.before = text(row, 3);
-        if (!PQgetisnull(rows.get(), row, 4))
-            change.after = text(row, 4);
-        change.time = std::strtoll(PQgetvalue(rows.get(), row, 5), nullptr, 10);
-        change.role = PQgetisnull(rows.get(), row, 8) ? text(row, 6) : text(row, 8);
-        change.author = text(row, 7);
-        change.via = change.set ? viaOf(text(row, 9)) : ChangeVia::Other;
-        changes->push_back(std::move(change));
+    PGresult *result = rows.get();
+    const auto raw = [&](int row, int column) {
+        RawField field;
+        field.isNull = PQgetisnull(result, row, column);
+        if (!field.isNull) {
+            field.data = PQgetvalue(result, row, column);
+            field.size = PQgetlength(result, row, column);
+        }
+        return field;
+    };
+    for (int row = 0; row < PQntuples(result); ++row) {
+        LedgerRow change;
+        change.set = PQgetisnull(result, row, 0) ? 0 : std::strtoll(PQgetvalue(result, row, 0), nullptr, 10);
+        change.number = std::strtod(PQgetvalue(result, row, 1), nullptr);
+        change.field = std::atoi(PQgetvalue(result, row, 2));
+        change.before = raw(row, 3);
+        change.after = raw(row, 4);
+        change.time = std::strtoll(PQgetvalue(result, row, 5), nullptr, 10);
+        change.role = PQgetisnull(result, row, 8) ? raw(row, 6) : raw(row, 8);
+        change.author = raw(row, 7);
+        change.via = raw(row, 9);
+        change.id = std::strtoll(PQgetvalue(result, row, 10), nullptr, 10);
+        visit(change);
     }
     return true;
 }
