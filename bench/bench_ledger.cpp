@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -51,27 +52,39 @@ static void BM_LedgerWrites(benchmark::State &state)
 }
 BENCHMARK(BM_LedgerWrites)->Args({0, 1})->Args({1, 1})->Args({0, 100})->Args({1, 100})->Unit(benchmark::kMillisecond);
 
-// One message's history out of a large ledger, by its index.
-static void BM_LedgerHistoryOfOneMessage(benchmark::State &state)
+namespace {
+// A database whose ledger holds 2,000,000 changes: 200 saves of every message, made once per run.
+QString largeLedger(QString *error)
 {
-    QTemporaryDir dir;
+    static QTemporaryDir dir;
+    static QString made;
+    if (!made.isEmpty())
+        return made;
     const QString path = bench::generatedDatabase(dir.path());
     MessageDatabase db;
+    if (!db.open(path, MessageDatabase::Access::ReadWrite, error) || !db.prepareLedger(error))
+        return {};
+    for (int pass = 0; pass < 200; ++pass) {
+        bool ok = db.begin(error) && db.beginChangeSet({QStringLiteral("Bench %1").arg(pass % 7), ChangeVia::Window}, error);
+        for (int number = 101; ok && number <= 10099; ++number)
+            ok = db.updateRecord(number, {{12 + pass % 3, QStringLiteral("Text %1 pass %2").arg(number).arg(pass)}}, error);
+        if (!ok || !db.commit(error))
+            return {};
+    }
+    made = path;
+    return made;
+}
+} // namespace
+
+// One message's history out of the large ledger, by its index.
+static void BM_LedgerHistoryOfOneMessage(benchmark::State &state)
+{
     QString error;
-    if (!db.open(path, MessageDatabase::Access::ReadWrite, &error) || !db.prepareLedger(&error)) {
+    const QString path = largeLedger(&error);
+    MessageDatabase db;
+    if (path.isEmpty() || !db.open(path, MessageDatabase::Access::ReadOnly, &error)) {
         state.SkipWithError(error.toUtf8().constData());
         return;
-    }
-    // 200 saves of every message: 2,000,000 rows.
-    const int passes = static_cast<int>(state.range(0));
-    for (int pass = 0; pass < passes; ++pass) {
-        bool ok = db.begin(&error) && db.beginChangeSet({QStringLiteral("Bench"), ChangeVia::Window}, &error);
-        for (int number = 101; ok && number <= 10099; ++number)
-            ok = db.updateRecord(number, {{12, QStringLiteral("Text %1 pass %2").arg(number).arg(pass)}}, &error);
-        if (!ok || !db.commit(&error)) {
-            state.SkipWithError(error.toUtf8().constData());
-            return;
-        }
     }
     LedgerQuery query;
     query.numbers = {5000};
@@ -82,7 +95,55 @@ static void BM_LedgerHistoryOfOneMessage(benchmark::State &state)
     }
     state.counters["changes"] = static_cast<double>(changes.size());
 }
-BENCHMARK(BM_LedgerHistoryOfOneMessage)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LedgerHistoryOfOneMessage)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// lngtool report over the whole large ledger, as a user runs it (the process included), and
+// the floor: SQLite reading the same rows and texts without anything done with them.
+static void BM_LedgerReport(benchmark::State &state)
+{
+    QString error;
+    const QString path = largeLedger(&error);
+    if (path.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    for (auto _ : state) {
+        QProcess tool;
+        tool.start(QStringLiteral(LNG_TOOL_PATH), {QStringLiteral("report"), QStringLiteral("--since"), QStringLiteral("2000-01-01"),
+                                                   QStringLiteral("--folder"), QFileInfo(path).absolutePath()});
+        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) {
+            state.SkipWithError("lngtool report failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LedgerReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_LedgerReportFloor(benchmark::State &state)
+{
+    QString error;
+    const QString path = largeLedger(&error);
+    if (path.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT c.\"SetId\", c.\"Number\", c.\"Field\", c.\"Before\", c.\"After\", s.\"Author\" "
+                            "FROM \"Changes\" c LEFT JOIN \"ChangeSets\" s ON s.\"Id\" = c.\"SetId\" WHERE c.\"Time\" >= 0",
+                       -1, &select, nullptr);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        sqlite3_reset(select);
+        while (sqlite3_step(select) == SQLITE_ROW)
+            bytes += sqlite3_column_bytes(select, 3) + sqlite3_column_bytes(select, 4);
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_finalize(select);
+    sqlite3_close(raw);
+}
+BENCHMARK(BM_LedgerReportFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor under the ledger's cost, in plain SQLite on the same file and cache: range(0) = 0,
 // the updates alone; 1, the updates and, beside each, an INSERT of the same ledger row into

@@ -6,6 +6,7 @@
 #include "db/MessageDatabase.h"
 #include "db/Migration.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,15 +87,25 @@ TEST(Ledger, HistoryUsageErrors)
 {
     QTemporaryDir dir;
     createDatabase(dir.filePath("AllLanguages.Lng"), {{101, {{2, "File"}}}});
+    QString out;
     for (const auto &[args, error] : std::vector<std::pair<QStringList, QString>> {
              {{"history", "--since", "yesterday"}, "\"yesterday\" is not a date (2026-12-11, 2026-12-11T14:30, 7d, 12h)"},
              {{"history", "--format", "xml"}, "unknown format \"xml\"; the formats are text, csv and json"},
-             {{"history", "abc"}, "\"abc\" is not a message number"}}) {
+             {{"history", "abc"}, "\"abc\" is not a message number"},
+             {{"history", "--author", "Nobody"}, "nobody named \"Nobody\" has changed a text in the history"},
+             {{"report"}, "name the start with --since"},
+             {{"report", "--since", "7d", "--until", "2026-13-01"}, "\"2026-13-01\" is not a date"},
+             {{"report", "--since", "7d", "--format", "html"}, "unknown format \"html\""},
+             {{"revert"}, "name the changes: --set ID, or --author NAME --since DATE"},
+             {{"revert", "--set", "x1"}, "\"x1\" is not a change set id"},
+             {{"revert", "--set", "99"}, "there is no change set 99 in the history"},
+             {{"revert", "--author", "Kim"}, "name the start of that author's changes with --since"},
+             {{"revert", "--author", "Kim", "--since", "1d"}, "nobody named \"Kim\" has changed a text in the history"},
+             {{"revert", "--set", "1", "--since", "1d"}, "--set names the changes; --since goes with --author"}}) {
         QString out;
         EXPECT_EQ(runProgram(LNG_TOOL_PATH, args + QStringList {"--folder", dir.path()}, &out), 2) << args.join(' ').toStdString();
         EXPECT_TRUE(out.contains(error)) << out.toStdString();
     }
-    QString out;
     EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"history", "--folder", dir.path()}, &out), 0) << out.toStdString();
     EXPECT_TRUE(out.isEmpty()) << "no history yet: " << out.toStdString();
 }
@@ -155,4 +166,89 @@ TEST(Ledger, AMigrationCarriesTheHistory)
         EXPECT_EQ(is.time, was.time);
         EXPECT_EQ(is.set == 0, was.set == 0);
     }
+}
+
+namespace {
+struct Edit {
+    qint64 number;
+    int field;
+    QString text;
+};
+
+// One change set written as lngtool writes one; answers its id.
+std::int64_t writeAs(const QString &path, const QString &author, const std::vector<Edit> &edits)
+{
+    MessageDatabase db;
+    QString error;
+    const bool ok = db.open(path, MessageDatabase::Access::ReadWrite, &error) && db.prepareLedger(&error) && db.begin(&error)
+                    && db.beginChangeSet({author, ChangeVia::Import}, &error);
+    EXPECT_TRUE(ok) << error.toStdString();
+    const std::int64_t set = db.changeSetId();
+    for (const Edit &edit : edits)
+        EXPECT_TRUE(db.updateRecord(edit.number, {{edit.field, edit.text}}, &error)) << error.toStdString();
+    EXPECT_TRUE(db.commit(&error)) << error.toStdString();
+    return set;
+}
+} // namespace
+
+// A bad import taken back: texts go back as they were before it, as a change set of their own,
+// but a text someone changed afterwards (with our programs or another) stays and is listed.
+TEST(Ledger, RevertPutsBackASetButNotTextsChangedAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("AllLanguages.Lng");
+    createDatabase(path, {{101, {{2, "File"}, {12, "Archivo"}}}, {102, {{2, "Edit"}, {12, "Editar"}}},
+                          {103, {{2, "View"}, {12, "Vista"}}}, {104, {{2, "Help"}}}});
+    const std::int64_t bad = writeAs(path, "Kim", {{101, 12, "XXX"}, {102, 12, "XXX"}, {103, 12, "XXX"}, {104, 12, "XXX"}});
+    writeAs(path, "Lee", {{102, 12, "Edita"}});
+    execSql(path, "UPDATE Languages SET Spanish = 'Ver' WHERE Number = 103");
+
+    const QStringList revert {"revert", "--set", QString::number(bad), "--folder", dir.path()};
+    const QString expected = "101 Spanish: \"XXX\" -> \"Archivo\"\n"
+                             "104 Spanish: \"XXX\" -> \"\"\n"
+                             "left 102 Spanish: changed again afterwards by Lee at %1 (now \"Edita\")\n"
+                             "left 103 Spanish: changed again afterwards by another program at %2 (now \"Ver\")\n"
+                             "%3 2 of 4 texts; 2 left as they are.\n";
+    const std::vector<LedgerChange> was = ledgerAt(path);
+    const auto moment = [](std::int64_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate); };
+    QString out;
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, revert + QStringList {"--dry-run"}, &out), 1);
+    EXPECT_EQ(out, expected.arg(moment(was[1].time), moment(was[0].time), "Would put back"));
+    EXPECT_EQ(readField(path, 101, 12), QString("XXX"));
+
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, revert + QStringList {"--author", "Ana"}, &out), 1);
+    EXPECT_EQ(out, expected.arg(moment(was[1].time), moment(was[0].time), "Put back"));
+    for (const auto &[number, text] : std::vector<std::pair<qint64, QString>> {{101, "Archivo"}, {102, "Edita"}, {103, "Ver"}, {104, ""}})
+        EXPECT_EQ(readField(path, number, 12), text) << number;
+    const std::vector<LedgerChange> now = ledgerAt(path);
+    ASSERT_EQ(now.size(), was.size() + 2);
+    EXPECT_EQ(now[0].via, ChangeVia::Revert);
+    EXPECT_EQ(now[0].author, "Ana");
+    EXPECT_EQ(now[0].set, now[1].set);
+
+    // Taken back once, the set has nothing left to put back; only the two stay listed.
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, revert, &out), 1);
+    EXPECT_TRUE(out.endsWith("Put back 0 of 4 texts; 2 left as they are.\n")) << out.toStdString();
+}
+
+// The report counts per author and language the messages changed, the newly translated, and
+// the words of the texts as the author left them; one message edited twice counts once.
+TEST(Ledger, ReportCountsMessagesNewTextsAndWords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("AllLanguages.Lng");
+    createDatabase(path, {{101, {{2, "File"}}}, {102, {{2, "Edit"}, {12, "Editar"}}}});
+    writeAs(path, "Kim", {{101, 12, "Archivo nuevo"}, {102, 12, "Editar todo"}});
+    writeAs(path, "Kim", {{101, 12, "Archivo nuevo ya"}});
+    writeAs(path, "Lee", {{101, 7, "&Datei"}});
+    QString out;
+    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"report", "--since", "1d", "--format", "json", "--folder", dir.path()}, &out), 0) << out.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(out.toUtf8()).array(),
+              QJsonArray({QJsonObject {{"author", "Kim"}, {"language", "Spanish"}, {"messages", 2}, {"new", 1}, {"words", 5}},
+                          QJsonObject {{"author", "Lee"}, {"language", "German"}, {"messages", 1}, {"new", 1}, {"words", 1}}}))
+        << out.toStdString();
+    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"report", "--since", "1d", "--format", "csv", "--folder", dir.path()}, &out), 0);
+    EXPECT_EQ(out, "author,language,messages,new,words\n\"Kim\",\"Spanish\",2,1,5\n\"Lee\",\"German\",1,1,1\n");
+    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"report", "--since", "2020-01-01", "--until", "2020-02-01", "--folder", dir.path()}, &out), 0);
+    EXPECT_EQ(out, "No text was changed in that time.\n");
 }

@@ -53,5 +53,7 @@ std::unique_ptr<Command> checkCommand();
 std::unique_ptr<Command> createCommand();
 std::unique_ptr<Command> migrateCommand();
 std::unique_ptr<Command> historyCommand();
+std::unique_ptr<Command> reportCommand();
+std::unique_ptr<Command> revertCommand();
 
 } // namespace lng::cli

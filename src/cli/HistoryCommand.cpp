@@ -1,38 +1,18 @@
 // lngtool history: the changes the ledger holds, newest first.
 #include "Command.h"
+#include "LedgerArguments.h"
 #include "Tool.h"
 #include "ToolArguments.h"
 #include "db/MessageDatabase.h"
 #include "grid/Sheet.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace lng::cli {
 
 namespace {
-
-// A moment of the command line in seconds since 1970 (UTC): 2026-12-11, 2026-12-11T14:30, or
-// 7d / 12h ago; nullopt for anything else.
-std::optional<std::int64_t> momentOf(const QString &text)
-{
-    static const QRegularExpression ago(QStringLiteral("^(\\d+)([dh])$"));
-    if (const QRegularExpressionMatch m = ago.match(text); m.hasMatch()) {
-        const qint64 count = m.captured(1).toLongLong();
-        return QDateTime::currentSecsSinceEpoch() - count * (m.captured(2) == QLatin1String("d") ? 86400 : 3600);
-    }
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-ddTHH:mm"), QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
-        QDateTime moment = QDateTime::fromString(text, format);
-        if (moment.isValid()) {
-            moment.setTimeSpec(Qt::UTC);
-            return moment.toSecsSinceEpoch();
-        }
-    }
-    return std::nullopt;
-}
 
 QString shown(const std::optional<QString> &text)
 {
@@ -80,16 +60,13 @@ int HistoryCommand::run(Tool &tool, const Arguments &args)
             return 2;
         query.fields.push_back(*names.fieldOf(language));
     }
-    if (args.values.count(QStringLiteral("--since"))) {
-        query.since = momentOf(args.value(QStringLiteral("--since")));
-        if (!query.since)
-            return tool.usage(QStringLiteral("\"%1\" is not a date (2026-12-11, 2026-12-11T14:30, 7d, 12h)").arg(args.value(QStringLiteral("--since"))));
-    }
+    if (!readMoment(tool, args, QStringLiteral("--since"), &query.since))
+        return 2;
     if (args.values.count(QStringLiteral("--author")))
         query.author = args.value(QStringLiteral("--author"));
-    const QString format = args.value(QStringLiteral("--format"), QStringLiteral("text"));
-    if (!QStringList {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")}.contains(format))
-        return tool.usage(QStringLiteral("unknown format \"%1\"; the formats are text, csv and json").arg(format));
+    const QString format = readFormat(tool, args);
+    if (format.isEmpty())
+        return 2;
 
     MessageDatabase db;
     std::vector<LedgerChange> changes;
@@ -98,11 +75,20 @@ int HistoryCommand::run(Tool &tool, const Arguments &args)
         tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
         return 1;
     }
+    if (changes.empty() && query.author) {
+        switch (knownAuthor(db, *query.author, &cause)) {
+        case Known::Yes:
+            break;
+        case Known::No:
+            return tool.usage(QStringLiteral("nobody named \"%1\" has changed a text in the history").arg(*query.author));
+        case Known::Failed:
+            tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
+            return 1;
+        }
+    }
     const auto language = [&](int field) { return names.nameOf(field); };
-    const auto time = [](std::int64_t seconds) {
-        return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
-    };
-    const auto author = [](const LedgerChange &c) { return c.set ? c.author : QStringLiteral("another program"); };
+    const auto time = shownMoment;
+    const auto author = authorOf;
     if (format == QLatin1String("json")) {
         QJsonArray array;
         for (const LedgerChange &c : changes) {
@@ -121,9 +107,6 @@ int HistoryCommand::run(Tool &tool, const Arguments &args)
         tool.print(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
         return 0;
     }
-    const auto csvField = [](QString text) {
-        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    };
     if (format == QLatin1String("csv"))
         tool.print(QStringLiteral("message,language,before,after,author,time,via,set\n"));
     for (const LedgerChange &c : changes) {

@@ -166,6 +166,8 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(createCommand());
     commands.push_back(migrateCommand());
     commands.push_back(historyCommand());
+    commands.push_back(reportCommand());
+    commands.push_back(revertCommand());
     return commands;
 }
 

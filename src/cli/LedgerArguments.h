@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Command.h"
+#include "Tool.h"
+
+#include "db/MessageStore.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace lng {
+class MessageDatabase;
+}
+
+// What the commands that read the change history share: moments, authors and output formats.
+namespace lng::cli {
+
+// A moment of the command line in seconds since 1970 (UTC): 2026-12-11, 2026-12-11T14:30, or
+// 7d / 12h ago; nullopt for anything else.
+std::optional<std::int64_t> momentOf(const QString &text);
+
+// Reads the moment given to `option` into `moment` (left alone when the option is missing);
+// false after a usage error for one that is not a moment.
+bool readMoment(Tool &tool, const Arguments &args, const QString &option, std::optional<std::int64_t> *moment);
+
+// The --format given (text when none); an empty text after a usage error for another.
+QString readFormat(Tool &tool, const Arguments &args);
+
+// Whether anyone of that name has a change set in the history.
+enum class Known { Yes, No, Failed };
+Known knownAuthor(const MessageDatabase &db, const QString &author, QString *error);
+
+// A moment as the history shows it: ISO 8601, UTC.
+QString shownMoment(std::int64_t seconds);
+// Who made a change, as the history names them.
+QString authorOf(const LedgerChange &change);
+// A field of a csv line: quoted, quotes doubled.
+QString csvField(QString text);
+
+} // namespace lng::cli
