@@ -1,34 +1,17 @@
 #include "LedgerArguments.h"
 
+#include "core/Moments.h"
 #include "db/MessageDatabase.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace lng::cli {
-
-std::optional<std::int64_t> momentOf(const QString &text)
-{
-    static const QRegularExpression ago(QStringLiteral("^(\\d{1,6})([dh])$"));
-    if (const QRegularExpressionMatch m = ago.match(text); m.hasMatch()) {
-        const qint64 count = m.captured(1).toLongLong();
-        return QDateTime::currentSecsSinceEpoch() - count * (m.captured(2) == QLatin1String("d") ? 86400 : 3600);
-    }
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-ddTHH:mm"), QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
-        QDateTime moment = QDateTime::fromString(text, format);
-        if (moment.isValid()) {
-            moment.setTimeSpec(Qt::UTC);
-            return moment.toSecsSinceEpoch();
-        }
-    }
-    return std::nullopt;
-}
 
 bool readMoment(Tool &tool, const Arguments &args, const QString &option, std::optional<std::int64_t> *moment)
 {
     if (!args.values.count(option))
         return true;
-    *moment = momentOf(args.value(option));
+    *moment = momentOf(args.value(option), Qt::UTC);
     if (*moment)
         return true;
     tool.usage(QStringLiteral("\"%1\" is not a date (2026-12-11, 2026-12-11T14:30, 7d, 12h)").arg(args.value(option)));

@@ -17,11 +17,7 @@ class MessageDatabase;
 // What the commands that read the change history share: moments, authors and output formats.
 namespace lng::cli {
 
-// A moment of the command line in seconds since 1970 (UTC): 2026-12-11, 2026-12-11T14:30, or
-// 7d / 12h ago; nullopt for anything else.
-std::optional<std::int64_t> momentOf(const QString &text);
-
-// Reads the moment given to `option` into `moment` (left alone when the option is missing);
+// Reads the moment (see momentOf; the command line's are in UTC) given to `option` into `moment` (left alone when the option is missing);
 // false after a usage error for one that is not a moment.
 bool readMoment(Tool &tool, const Arguments &args, const QString &option, std::optional<std::int64_t> *moment);
 
