@@ -14,6 +14,7 @@
 #include "windows/FindDlg.h"
 #include "windows/FindingsPane.h"
 #include "windows/MessagePane.h"
+#include "windows/PreferencesDialog.h"
 #include "windows/SettingsDialog.h"
 #include "windows/SheetView.h"
 
@@ -94,7 +95,10 @@ MainForm::MainForm(Workbench &bench, QWidget *parent)
     connect(&bench.table(), &Sheet::CellEdited, this, showState);
     connect(&bench.history().stack(), &QUndoStack::indexChanged, this, showState);
     connect(&bench.progress(), &TranslationProgress::changed, this, showState);
-    bench.dispatcher().setAfterCommand(showState);
+    bench.dispatcher().setAfterCommand([this] {
+        showWorkState();
+        m_messagePane->showHistory(); // a save or a load adds to what the history shows
+    });
 
     bench.setYield([] { QCoreApplication::processEvents(); });
 
@@ -226,6 +230,10 @@ void MainForm::bindWindowCommands()
             SettingsDialog dialog(m_bench, this);
             dialog.exec();
         });
+    });
+    commands.bind(QStringLiteral("ID_Preferences"), [this] {
+        PreferencesDialog dialog(m_bench, this);
+        dialog.exec();
     });
     commands.bind(QStringLiteral("ID_Search"), [this] {
         // One find dialog at a time: while it is open, the command only brings it forward.

@@ -85,6 +85,9 @@ void buildMenuBar(QMainWindow &window, Workbench &bench, const std::function<QAc
     edit->addAction(next);
     edit->addSeparator();
     addTools(edit, {"ID_Unlock"});
+    edit->addSeparator();
+    edit->addAction(commandAction(window, bench, QStringLiteral("ID_Preferences"), QStringLiteral("ID_Preferences"),
+                                  QObject::tr("&Preferences\u2026"), {QKeySequence::Preferences}));
 
     QMenu *view = bar->addMenu(QObject::tr("&View"));
     view->setObjectName(QStringLiteral("ViewMenu"));

@@ -45,6 +45,8 @@ public:
         static const QByteArray migrate = viaName(ChangeVia::Migrate).toUtf8();
         if (!change.via.isNull && QByteArrayView(change.via.data, change.via.size) == migrate)
             return; // a copy of the texts, not work on them
+        if (change.before.isNull && !change.after.isNull && change.after.size == 0)
+            return; // an empty text stored for Null: nothing changed that anyone wrote
         if (change.set != m_lastSet || !change.set) {
             const QString author = change.set ? QString::fromUtf8(change.author.data, change.author.size) : QStringLiteral("another program");
             auto known = m_authors.constFind(author);

@@ -108,6 +108,13 @@ struct LedgerRow {
     RawField via;
 };
 
+// Whether a change only stored an empty text where there was Null, as a save does for the
+// column it writes: the ledger keeps it, but nobody changed what the text says.
+inline bool onlyMadeNullEmpty(const LedgerChange &change)
+{
+    return !change.before && change.after && change.after->isEmpty();
+}
+
 // Which changes to read; every part left empty matches everything.
 struct LedgerQuery {
     std::vector<std::int64_t> numbers;

@@ -53,6 +53,8 @@ void applyRowFilter(Sheet &table, const RowFilter &filter)
                 shown = contains(row);
                 break;
             case RowFilterMode::WithFindings:
+            case RowFilterMode::ChangedSince:
+            case RowFilterMode::ChangedBy:
                 shown = std::binary_search(filter.rows.begin(), filter.rows.end(), row);
                 break;
             }

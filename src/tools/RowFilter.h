@@ -15,12 +15,14 @@ enum class RowFilterMode {
     Untranslated, // messages whose edited cell is empty after trimming
     Containing,   // rows with the text in any column, letter case ignored
     WithFindings, // rows the translation checks found something in
+    ChangedSince, // messages whose texts were saved changed from a moment on
+    ChangedBy,    // messages someone changed
 };
 
 struct RowFilter {
     RowFilterMode mode = RowFilterMode::AllRows;
     QString text;           // for Containing
-    std::vector<int> rows;  // for WithFindings: the rows with findings, ascending
+    std::vector<int> rows;  // for WithFindings and the Changed ones: the rows shown, ascending
 
     bool operator==(const RowFilter &) const = default;
 };

@@ -17,12 +17,14 @@ struct Choice {
     const char *identifier;
     const char *text;
 };
-constexpr std::array<Choice, 5> kChoices {{
+constexpr std::array<Choice, 7> kChoices {{
     {"ID_FilterAll", "All rows"},
     {"ID_FilterMessages", "Messages only"},
     {"ID_FilterUntranslated", "Untranslated"},
     {"ID_FilterContaining", "Containing\u2026"},
     {"ID_FilterFindings", "Messages with findings"},
+    {"ID_FilterChangedSince", "Changed since\u2026"},
+    {"ID_FilterChangedBy", "Changed by\u2026"},
 }};
 } // namespace
 

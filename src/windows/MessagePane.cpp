@@ -1,9 +1,13 @@
 #include "MessagePane.h"
 
 #include "workbench/MessageFocus.h"
+#include "workbench/MessageHistory.h"
 #include "workbench/Workbench.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
+#include <QLocale>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +18,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -88,7 +93,10 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row - 2, 1);
 
-    auto *side = new QWidget(splitter);
+    m_sideTabs = new QTabWidget(splitter);
+    m_sideTabs->setObjectName(QStringLiteral("MessageSideTabs"));
+    m_sideTabs->setDocumentMode(true);
+    auto *side = new QWidget;
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(4, 2, 4, 2);
     sideLayout->addWidget(caption(side, tr("Earlier translations (Ctrl+1 \u2026 Ctrl+5)")));
@@ -106,8 +114,20 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     m_uses->setWordWrap(true);
     m_uses->setTextElideMode(Qt::ElideNone);
     sideLayout->addWidget(m_uses, 1);
+    m_sideTabs->addTab(side, tr("Translations and uses"));
+    auto *historyPage = new QWidget;
+    auto *historyLayout = new QVBoxLayout(historyPage);
+    historyLayout->setContentsMargins(4, 2, 4, 2);
+    m_everyField = new QCheckBox(tr("Every field, not only the edited language"), historyPage);
+    m_everyField->setObjectName(QStringLiteral("HistoryEveryField"));
+    historyLayout->addWidget(m_everyField);
+    m_historyList = new QTextBrowser(historyPage);
+    m_historyList->setObjectName(QStringLiteral("HistoryList"));
+    m_historyList->setOpenLinks(false);
+    historyLayout->addWidget(m_historyList, 1);
+    m_sideTabs->addTab(historyPage, tr("History"));
     splitter->addWidget(texts);
-    splitter->addWidget(side);
+    splitter->addWidget(m_sideTabs);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     // On a small screen the pane scrolls rather than pushing the window past the screen.
@@ -120,6 +140,13 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     connect(m_suggestions, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {
         m_bench.dispatcher().dispatch(QStringLiteral("ID_UseSuggestion") + link.fragment());
     });
+    connect(m_historyList, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {
+        m_bench.messageHistory().choose(link.fragment().toInt());
+        m_bench.dispatcher().dispatch(QStringLiteral("ID_RestoreVersion"));
+        refreshNow();
+    });
+    connect(m_everyField, &QCheckBox::toggled, this, &MessagePane::showHistory);
+    connect(m_sideTabs, &QTabWidget::currentChanged, this, &MessagePane::showHistory);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &MessagePane::editorChanged);
 
     m_follow.setSingleShot(true);
@@ -167,6 +194,56 @@ void MessagePane::refresh()
     m_cleaning->setText(MessageFocus::cleaningNote(m_editor->toPlainText()));
     showSuggestions();
     showUses();
+    showHistory();
+}
+
+void MessagePane::showHistory()
+{
+    // Read only while shown: a move from row to row then costs nothing.
+    if (m_sideTabs->currentWidget() != m_historyList->parentWidget())
+        return;
+    if (!m_bench.IsLoaded) {
+        m_historyList->setHtml(tr("<p style=\"color:#666\">The history shows once the table is loaded.</p>"));
+        return;
+    }
+    std::vector<MessageHistory::Version> versions;
+    QString cause;
+    if (!m_bench.messageHistory().versionsOf(m_row, m_everyField->isChecked(), &versions, &cause)) {
+        m_historyList->setHtml(QStringLiteral("<p style=\"color:#a00\">%1</p>")
+                                   .arg(tr("The history cannot be read: %1").arg(cause).toHtmlEscaped()));
+        return;
+    }
+    QString html;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        const MessageHistory::Version &v = versions[i];
+        QString text;
+        if (!v.text) {
+            text = tr("<i>no text</i>");
+        } else {
+            // The words the change brought, marked.
+            qsizetype at = 0;
+            for (const WordSpan &word : v.changed) {
+                text += v.text->mid(at, word.start - at).toHtmlEscaped();
+                text += QStringLiteral("<span style=\"background-color:#ffe58a\">%1</span>").arg(v.text->mid(word.start, word.length).toHtmlEscaped());
+                at = word.start + word.length;
+            }
+            text += v.text->mid(at).toHtmlEscaped();
+            if (v.text->isEmpty())
+                text = tr("<i>empty</i>");
+        }
+        const QString when = QLocale().toString(QDateTime::fromSecsSinceEpoch(v.time).toLocalTime(), QLocale::ShortFormat);
+        QString heading = QStringLiteral("<b>%1</b> &nbsp;%2 &nbsp;<span style=\"color:#666\">%3</span>")
+                              .arg(when.toHtmlEscaped(), v.author.toHtmlEscaped(), v.via);
+        if (m_everyField->isChecked())
+            heading += QStringLiteral(" &nbsp;<span style=\"color:#666\">%1</span>").arg(v.language.toHtmlEscaped());
+        html += QStringLiteral("<p>%1<br>%2").arg(heading, text);
+        if (v.restorable && !m_editor->isReadOnly())
+            html += QStringLiteral("<br><a href=\"#%1\">%2</a>").arg(i).arg(tr("Restore this version"));
+        html += QStringLiteral("</p>");
+    }
+    if (html.isEmpty())
+        html = tr("<p style=\"color:#666\">No saved change of this message.</p>");
+    m_historyList->setHtml(html);
 }
 
 void MessagePane::showSuggestions()

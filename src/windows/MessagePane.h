@@ -3,7 +3,9 @@
 #include <QDockWidget>
 #include <QTimer>
 
+class QCheckBox;
 class QLabel;
+class QTabWidget;
 class QListWidget;
 class QPlainTextEdit;
 class QTextBrowser;
@@ -31,12 +33,17 @@ public:
     QTextBrowser *suggestionList() const { return m_suggestions; }
     QListWidget *useList() const { return m_uses; }
     QLabel *useNote() const { return m_useNote; }
+    QTabWidget *sideTabs() const { return m_sideTabs; }
+    QTextBrowser *historyList() const { return m_historyList; }
+    QCheckBox *everyFieldBox() const { return m_everyField; }
     int shownRow() const { return m_row; }
 
     // Commits what was typed in the editor to the shown row's edited cell, if anything was.
     void commitEditing();
     // Shows the active row now, instead of at the next turn of the event loop.
     void refreshNow();
+    // Reads the active message's history again when it is shown (after a save, say).
+    void showHistory();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,6 +67,9 @@ private:
     QTextBrowser *m_suggestions = nullptr;
     QListWidget *m_uses = nullptr;
     QLabel *m_useNote = nullptr;
+    QTabWidget *m_sideTabs = nullptr;
+    QTextBrowser *m_historyList = nullptr;
+    QCheckBox *m_everyField = nullptr;
     QTimer m_follow; // row moves and table changes come in bursts: show the last of them once
     int m_row = 0;
     bool m_typed = false; // the editor holds text the cell does not have yet

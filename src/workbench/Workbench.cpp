@@ -1,6 +1,7 @@
 #include "Workbench.h"
 
 #include "MessageFocus.h"
+#include "MessageHistory.h"
 #include "TableLoader.h"
 #include "TableSaver.h"
 #include "core/Author.h"
@@ -49,6 +50,7 @@ Workbench::Workbench(SharedState &state, Prompts &prompts, Clipboard &clipboard,
     m_findings = std::make_unique<TableFindings>(*this);
     m_recovery = std::make_unique<RecoverySession>(*this);
     m_focus = std::make_unique<MessageFocus>(*this);
+    m_messageHistory = std::make_unique<MessageHistory>(*this);
     // Many rows change at once on an undo, a redo or an import: count them again.
     QObject::connect(&m_history, &TableHistory::manyCellsChanged, &m_progress, &TranslationProgress::recount);
 }
@@ -113,12 +115,12 @@ void Workbench::setAuthor(const QString &author)
         settings.setValue(kAuthorKey, author.trimmed());
 }
 
-bool Workbench::openDatabase(MessageDatabase &db, QString *error)
+bool Workbench::openDatabase(MessageDatabase &db, QString *error, MessageDatabase::Access access)
 {
     db.setPasswordPrompt([this](const QString &server) {
         return m_prompts.input(QStringLiteral("Password for %1:").arg(server), QStringLiteral("Server password"));
     });
-    return db.open(databasePath(), MessageDatabase::Access::ReadWrite, error);
+    return db.open(databasePath(), access, error);
 }
 
 bool Workbench::LoadTable()
@@ -126,6 +128,7 @@ bool Workbench::LoadTable()
     const bool loaded = loadTable(*this);
     if (loaded) {
         m_history.startAfresh(); // the table is the database's again
+        m_messageHistory->forget();
         rowFilter = {};
         applyRowFilter(m_table, rowFilter);
         m_findings->clear(); // they were of other texts

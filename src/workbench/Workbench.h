@@ -6,6 +6,7 @@
 #include "core/Prompts.h"
 #include "core/SharedState.h"
 #include "core/TableLayout.h"
+#include "db/MessageDatabase.h"
 #include "db/StoredSnapshot.h"
 #include "grid/Sheet.h"
 #include "tools/FindEngine.h"
@@ -19,8 +20,8 @@
 
 namespace lng {
 
-class MessageDatabase;
 class MessageFocus;
+class MessageHistory;
 
 // The main window without its widgets: the message table, the hidden exchange grid, the
 // procedures that load and save the table, and the command table the toolbar dispatches into.
@@ -41,6 +42,7 @@ public:
     TableFindings &findings() { return *m_findings; }
     RecoverySession &recovery() { return *m_recovery; }
     MessageFocus &focus() { return *m_focus; }
+    MessageHistory &messageHistory() { return *m_messageHistory; }
 
     const QString &folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;
@@ -61,7 +63,7 @@ public:
 
     // Opens the folder's database (or the server it points to) for writing; asks the user for
     // a server's password when libpq finds none.
-    bool openDatabase(MessageDatabase &db, QString *error);
+    bool openDatabase(MessageDatabase &db, QString *error, MessageDatabase::Access access = MessageDatabase::Access::ReadWrite);
 
     // Fills the table from the database; reports any failure itself and answers whether the
     // load ran to its end.
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<TableFindings> m_findings;
     std::unique_ptr<RecoverySession> m_recovery;
     std::unique_ptr<MessageFocus> m_focus;
+    std::unique_ptr<MessageHistory> m_messageHistory;
     std::function<void(const QString &)> m_statusReporter;
     QString m_lastStatus;
     StoredSnapshot m_snapshot;

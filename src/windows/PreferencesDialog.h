@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace lng {
+
+class Workbench;
+
+// The user's own preferences, kept per user: for now the name the change history gives to
+// this window's saves.
+class PreferencesDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PreferencesDialog(Workbench &bench, QWidget *parent = nullptr);
+
+    QLineEdit *authorField() const { return m_author; }
+    // Keeps what the fields hold and closes.
+    void accept() override;
+
+private:
+    Workbench &m_bench;
+    QLineEdit *m_author = nullptr;
+};
+
+} // namespace lng
