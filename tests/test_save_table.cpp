@@ -324,7 +324,7 @@ TEST(SaveTable, ALockedDatabaseSavesNothingAndKeepsTheChanges)
     EXPECT_EQ(readField(f.dbPath(), 101, 2), QString("changed"));
 }
 
-// A save killed halfway leaves the database as it was before that save.
+// A save killed halfway leaves the database as it was before that save, history included.
 TEST(SaveTableDeathTest, KilledMidwayLeavesTheDatabaseUnchanged)
 {
     // Forked at this point, so the child saves into this very database.
@@ -366,6 +366,13 @@ TEST(SaveTableDeathTest, KilledMidwayLeavesTheDatabaseUnchanged)
     changed.step();
     EXPECT_EQ(changed.integer(0), 0);
     EXPECT_EQ(recordCount(f.dbPath()), 9999);
+    // Nor is any of it in the history: the ledger's rows went with the texts.
+    for (const char *table : {"Changes", "ChangeSets"}) {
+        sqlite::Statement rows;
+        ASSERT_TRUE(rows.prepare(c, QStringLiteral("SELECT count(*) FROM %1").arg(table), nullptr)) << table;
+        rows.step();
+        EXPECT_EQ(rows.integer(0), 0) << table;
+    }
 }
 
 // Rows the user did not change are not written back: what another program saved meanwhile
