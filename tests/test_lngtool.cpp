@@ -225,7 +225,7 @@ TEST(LngTool, ExportWritesTheExchangeLayout)
     EXPECT_TRUE(QFileInfo::exists(elsewhere));
 }
 
-TEST(LngTool, CreateMakesAnEmptyDatabaseAndRefusesToOverwrite)
+TEST(LngTool, CreateMakesAnEmptyDatabaseWithItsHistoryAndRefusesToOverwrite)
 {
     QTemporaryDir dir;
     const ToolRun run = lngtool({"create", "--folder", dir.path()});
@@ -234,6 +234,12 @@ TEST(LngTool, CreateMakesAnEmptyDatabaseAndRefusesToOverwrite)
     MessageDatabase opened;
     QString error;
     EXPECT_TRUE(opened.open(db, MessageDatabase::Access::ReadOnly, &error)) << error.toStdString();
+    // The history comes with it, so the first text any program writes is recorded.
+    execSql(db, "INSERT INTO Languages (Number, English) VALUES (101, 'File')");
+    std::vector<LedgerChange> changes;
+    EXPECT_TRUE(opened.readLedger({}, &changes, &error)) << error.toStdString();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].after, QString("File"));
     const QByteArray before = readFile(db);
     const ToolRun again = lngtool({"create", "--folder", dir.path()});
     EXPECT_EQ(again.status, 1);

@@ -46,6 +46,12 @@ int CreateCommand::run(Tool &tool, const Arguments &args)
         tool.error(shown + QStringLiteral(": ") + cause);
         return 1;
     }
+    // The history starts with the database: the first write, by whatever program, is recorded.
+    MessageDatabase db;
+    if (!db.open(path, MessageDatabase::Access::ReadWrite, &cause) || !db.prepareLedger(&cause)) {
+        tool.error(shown + QStringLiteral(": the table was created, but not its change history: ") + cause);
+        return 1;
+    }
     tool.print(shown + QStringLiteral(" was created\n"));
     return 0;
 }

@@ -26,7 +26,7 @@ using TextKey = std::pair<double, int>; // message, field
 class RevertCommand final : public Command {
 public:
     QString name() const override { return QStringLiteral("revert"); }
-    QString synopsis() const override { return QStringLiteral("revert --set ID | --author NAME --since DATE"); }
+    QString synopsis() const override { return QStringLiteral("revert --set ID | --author NAME"); }
     QString purpose() const override { return QStringLiteral("put texts back as they were before some changes"); }
     QString help() const override
     {
