@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 using namespace lng;
 using namespace lng::test;
@@ -396,4 +398,61 @@ TEST_P(StoreContract, AForeignLedgerTableStopsTheWrite)
                      "the history needs Id, SetId, Number, Field, Before, After, Time, Role); rename or remove it");
     db.rollback();
     EXPECT_EQ(field(101, 12), QString("Archivo"));
+}
+
+namespace {
+std::vector<TranslationBasis> basesOf(MessageDatabase &db, bool *kept, const std::vector<int> &fields = {})
+{
+    std::vector<TranslationBasis> bases;
+    QString error;
+    EXPECT_TRUE(db.forEachBasis(fields, [&](const TranslationBasis &b) { bases.push_back(b); }, kept, &error)) << error.toStdString();
+    std::sort(bases.begin(), bases.end(), [](const auto &a, const auto &b) { return std::pair(a.field, a.number) < std::pair(b.field, b.number); });
+    return bases;
+}
+} // namespace
+
+// The bases of the translations: made once, each translation that is not empty against the
+// English beside it (Null kept apart), none for English or the comments; a basis written
+// replaces the one of its message and field; a table of another layout is refused.
+TEST_P(StoreContract, TranslationBasesAreMadeOnceAndReplacedOneByOne)
+{
+    add({{101, {{1, "Menu"}, {2, "File"}, {12, "Archivo"}, {3, ""}}}, {102, {{12, "Editar"}, {19, "Upravit"}}}});
+    bool kept = true;
+    EXPECT_TRUE(basesOf(db, &kept).empty());
+    EXPECT_FALSE(kept);
+    QString error;
+    bool made = false;
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    ASSERT_TRUE(db.ensureBases("Ana", &made, &error)) << error.toStdString();
+    EXPECT_TRUE(made);
+    ASSERT_TRUE(db.commit(&error)) << error.toStdString();
+
+    std::vector<TranslationBasis> bases = basesOf(db, &kept);
+    EXPECT_TRUE(kept);
+    ASSERT_EQ(bases.size(), 3u);
+    EXPECT_EQ(std::tuple(bases[0].field, bases[0].number, bases[0].basis, bases[0].mark, bases[0].author),
+              std::tuple(12, std::int64_t {101}, std::optional<QString>("File"), ReviewMark::None, QString("Ana")));
+    EXPECT_EQ(std::tuple(bases[1].field, bases[1].number, bases[1].basis), std::tuple(12, std::int64_t {102}, std::optional<QString>()));
+    EXPECT_EQ(std::tuple(bases[2].field, bases[2].number), std::tuple(19, std::int64_t {102}));
+    EXPECT_GT(bases[0].time, 1700000000);
+
+    const TranslationBasis reviewed {101, 12, QString("File it"), ReviewMark::Reviewed, "Kim", 1800000000};
+    const TranslationBasis fresh {101, 7, std::nullopt, ReviewMark::Review, "Kim", 1800000001};
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    ASSERT_TRUE(db.ensureBases("Ana", &made, &error)) << error.toStdString();
+    EXPECT_FALSE(made);
+    ASSERT_TRUE(db.writeBases({reviewed, fresh}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.commit(&error)) << error.toStdString();
+    bases = basesOf(db, &kept, {7, 12});
+    ASSERT_EQ(bases.size(), 3u);
+    EXPECT_EQ(bases[0], fresh);
+    EXPECT_EQ(bases[1], reviewed);
+
+    sql(QStringLiteral("DROP TABLE \"TranslationBases\""));
+    sql(QStringLiteral("CREATE TABLE \"TranslationBases\" (\"Field\" INTEGER, \"Note\" TEXT)"));
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    EXPECT_FALSE(db.ensureBases("Ana", &made, &error));
+    EXPECT_EQ(error, "the table TranslationBases beside Languages is not this program's review states (its fields are "
+                     "Field, Note; the states need Field, Number, Basis, Mark, Author, Time); rename or remove it");
+    db.rollback();
 }

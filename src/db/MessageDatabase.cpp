@@ -50,6 +50,12 @@ public:
         return fail(error);
     }
     bool addLedgerChanges(const std::vector<LedgerChange> &, QString *error) override { return fail(error); }
+    bool ensureBases(const QString &, bool *, QString *error) override { return fail(error); }
+    bool forEachBasis(const std::vector<int> &, const std::function<void(const TranslationBasis &)> &, bool *, QString *error) const override
+    {
+        return fail(error);
+    }
+    bool writeBases(const std::vector<TranslationBasis> &, QString *error) override { return fail(error); }
 
 private:
     static QString cause() { return QStringLiteral("the database is not open"); }

@@ -127,6 +127,13 @@ public:
     }
     bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const;
     bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) { return m_store->addLedgerChanges(changes, error); }
+    bool ensureBases(const QString &author, bool *made, QString *error) { return m_store->ensureBases(author, made, error); }
+    bool forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit, bool *kept,
+                      QString *error) const
+    {
+        return m_store->forEachBasis(fields, visit, kept, error);
+    }
+    bool writeBases(const std::vector<TranslationBasis> &bases, QString *error) { return m_store->writeBases(bases, error); }
     bool commit(QString *error);
     void rollback()
     {

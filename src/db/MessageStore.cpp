@@ -42,6 +42,28 @@ QString viaName(ChangeVia via)
     return QStringLiteral("other");
 }
 
+QString markName(ReviewMark mark)
+{
+    switch (mark) {
+    case ReviewMark::Review:
+        return QStringLiteral("review");
+    case ReviewMark::Reviewed:
+        return QStringLiteral("reviewed");
+    case ReviewMark::None:
+        break;
+    }
+    return {};
+}
+
+ReviewMark markOf(const QString &name)
+{
+    for (ReviewMark mark : {ReviewMark::Review, ReviewMark::Reviewed}) {
+        if (markName(mark) == name)
+            return mark;
+    }
+    return ReviewMark::None;
+}
+
 ChangeVia viaOf(const QString &name)
 {
     for (ChangeVia via : {ChangeVia::Window, ChangeVia::Import, ChangeVia::Migrate, ChangeVia::Revert}) {

@@ -23,6 +23,9 @@ struct MessageTableLayout {
     static inline const QString IgnoredFindingsTable = QStringLiteral("IgnoredFindings");
     static inline const QString ChangesTable = QStringLiteral("Changes");
     static inline const QString ChangeSetsTable = QStringLiteral("ChangeSets");
+    static inline const QString BasesTable = QStringLiteral("TranslationBases");
+    // The fields that hold translations of English: they have review states.
+    static constexpr int FirstTranslationField = 3;
     // The name a new database gives the field of this ordinal ("Number", "Comments", "English", ...).
     static const char *standardFieldName(int ordinal);
 };
@@ -126,6 +129,24 @@ struct LedgerQuery {
     std::optional<int> limit; // at most this many, the newest
 };
 
+// A mark a person set on a translation: sent back for review, or reviewed.
+enum class ReviewMark { None, Review, Reviewed };
+
+// What is kept beside a translation (one message in one field): the English it was made or
+// last confirmed against (its basis), the mark, who set them and when.
+struct TranslationBasis {
+    std::int64_t number = 0;
+    int field = 0;
+    std::optional<QString> basis; // nullopt: the English was Null
+    ReviewMark mark = ReviewMark::None;
+    QString author;
+    std::int64_t time = 0; // seconds since 1970, UTC
+
+    bool operator==(const TranslationBasis &) const = default;
+};
+QString markName(ReviewMark mark); // "", "review", "reviewed"
+ReviewMark markOf(const QString &name);
+
 // Whether a pass over a table without any record is a failure.
 enum class EmptyTable { Fails, IsFine };
 
@@ -198,6 +219,18 @@ public:
     // Within a transaction, after ensureLedger: adds changes as another database's ledger kept
     // them (oldest first), each change set under a new number of this ledger.
     virtual bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) = 0;
+
+    // The bases of the translations, in a table beside Languages. Within a transaction: makes
+    // the table when it is missing, every translation that is not empty then made against the
+    // English it stands beside, by `author`; answers in `made` whether it did.
+    virtual bool ensureBases(const QString &author, bool *made, QString *error) = 0;
+    // The bases kept for the given fields (all: none given); `kept` says whether there is a
+    // table of them at all.
+    virtual bool forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit,
+                              bool *kept, QString *error) const = 0;
+    // Within a transaction, after ensureBases: keeps these bases, each replacing the one of its
+    // message and field.
+    virtual bool writeBases(const std::vector<TranslationBasis> &bases, QString *error) = 0;
 
     // The name of a field, quoted for the store's SQL.
     virtual QString fieldName(int ordinal) const = 0;

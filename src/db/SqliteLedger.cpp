@@ -14,7 +14,7 @@ constexpr int kTriggers = MessageTableLayout::FieldCount - 1 + 2; // one per tex
 const char kNow[] = "CAST(strftime('%s', 'now') AS INTEGER)";
 } // namespace
 
-bool SqliteStore::ledgerFields(const QString &table, QStringList *fields, QString *error) const
+bool SqliteStore::sideTableFields(const QString &table, QStringList *fields, QString *error) const
 {
     fields->clear();
     sqlite::Statement info;
@@ -28,7 +28,7 @@ bool SqliteStore::ledgerFields(const QString &table, QStringList *fields, QStrin
 bool SqliteStore::ensureLedger(QString *error)
 {
     QStringList changes, sets;
-    if (!ledgerFields(MessageTableLayout::ChangesTable, &changes, error) || !ledgerFields(MessageTableLayout::ChangeSetsTable, &sets, error))
+    if (!sideTableFields(MessageTableLayout::ChangesTable, &changes, error) || !sideTableFields(MessageTableLayout::ChangeSetsTable, &sets, error))
         return false;
     if (const QString foreign = ledger::foreignLayout(changes, sets); !foreign.isEmpty()) {
         if (error)
@@ -101,7 +101,7 @@ bool SqliteStore::closeChangeSet(QString *error)
 bool SqliteStore::forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const
 {
     QStringList fields;
-    if (!ledgerFields(MessageTableLayout::ChangesTable, &fields, error))
+    if (!sideTableFields(MessageTableLayout::ChangesTable, &fields, error))
         return false;
     if (fields.isEmpty())
         return true; // no ledger yet

@@ -47,13 +47,17 @@ public:
     bool closeChangeSet(QString *error) override;
     bool forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const override;
     bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) override;
+    bool ensureBases(const QString &author, bool *made, QString *error) override;
+    bool forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit,
+                      bool *kept, QString *error) const override;
+    bool writeBases(const std::vector<TranslationBasis> &bases, QString *error) override;
     QString fieldName(int ordinal) const override;
     // False for a read-only file or folder, or a file opened read-only.
     bool isWritable(QString *cause) const override;
 
 private:
     // The fields of a table beside Languages; none when there is no such table.
-    bool ledgerFields(const QString &table, QStringList *fields, QString *error) const;
+    bool sideTableFields(const QString &table, QStringList *fields, QString *error) const;
     sqlite::Statement &updateStatement(const FieldValues &values, QString *error);
     bool readTextNumbers(QString *error);
     static StoredNumber storedNumber(const sqlite::Statement &select);

@@ -20,7 +20,7 @@ const char kNow[] = "extract(epoch from now())::bigint";
 constexpr qint64 kLedgerLock = 0x4c6e674c65646772; // "LngLedgr"
 } // namespace
 
-bool ServerStore::ledgerFields(const QString &table, QStringList *fields, QString *error) const
+bool ServerStore::sideTableFields(const QString &table, QStringList *fields, QString *error) const
 {
     fields->clear();
     Result rows = run(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 "
@@ -40,7 +40,7 @@ bool ServerStore::ensureLedger(QString *error)
     if (!run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kLedgerLock), {}, error))
         return false;
     QStringList changes, sets;
-    if (!ledgerFields(MessageTableLayout::ChangesTable, &changes, error) || !ledgerFields(MessageTableLayout::ChangeSetsTable, &sets, error))
+    if (!sideTableFields(MessageTableLayout::ChangesTable, &changes, error) || !sideTableFields(MessageTableLayout::ChangeSetsTable, &sets, error))
         return false;
     if (const QString foreign = ledger::foreignLayout(changes, sets); !foreign.isEmpty()) {
         if (error)
@@ -114,7 +114,7 @@ bool ServerStore::closeChangeSet(QString *error)
 bool ServerStore::forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const
 {
     QStringList fields;
-    if (!ledgerFields(MessageTableLayout::ChangesTable, &fields, error))
+    if (!sideTableFields(MessageTableLayout::ChangesTable, &fields, error))
         return false;
     if (fields.isEmpty())
         return true; // no ledger yet

@@ -69,6 +69,10 @@ public:
     bool closeChangeSet(QString *error) override;
     bool forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const override;
     bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) override;
+    bool ensureBases(const QString &author, bool *made, QString *error) override;
+    bool forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit,
+                      bool *kept, QString *error) const override;
+    bool writeBases(const std::vector<TranslationBasis> &bases, QString *error) override;
 
 private:
     struct ResultDeleter {
@@ -80,7 +84,7 @@ private:
     Result run(const QString &sql, const std::vector<QByteArray> &parameters, QString *error) const;
     QString cause() const;
     // The fields of a table beside Languages; none when there is no such table.
-    bool ledgerFields(const QString &table, QStringList *fields, QString *error) const;
+    bool sideTableFields(const QString &table, QStringList *fields, QString *error) const;
     bool checkLayout(QString *error);
     // Records a failure: the result's message, else the connection's.
     void fail(const pg_result *result, QString *error) const;

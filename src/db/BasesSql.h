@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+namespace lng::bases {
+
+// The fields of the bases' table, in this order; a table with other fields is not ours.
+inline const QStringList Fields {QStringLiteral("Field"), QStringLiteral("Number"), QStringLiteral("Basis"),
+                                 QStringLiteral("Mark"), QStringLiteral("Author"), QStringLiteral("Time")};
+
+// Why a table found under the bases' name is not ours, or empty when it is (or is missing).
+inline QString foreignLayout(const QStringList &found)
+{
+    if (found.isEmpty() || found == Fields)
+        return {};
+    return QStringLiteral("the table TranslationBases beside Languages is not this program's review states (its fields "
+                          "are %1; the states need %2); rename or remove it")
+        .arg(found.join(QStringLiteral(", ")), Fields.join(QStringLiteral(", ")));
+}
+
+} // namespace lng::bases

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "db/MessageStore.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace lng {
+
+class MessageDatabase;
+
+// Where a translation stands against today's English.
+enum class ReviewState { Untranslated, Translated, NeedsReview, Reviewed };
+QString stateName(ReviewState state); // "untranslated", "translated", "needs review", "reviewed"
+
+// The state of a translation: blank by the one rule is untranslated; then it needs review
+// when someone marked it so or when the English it was made against (its basis) is not
+// today's English; then reviewed when marked so; else translated. A translation with nothing
+// kept beside it (`basis` nullptr: written by another program, or before the states were
+// kept) counts as translated.
+ReviewState reviewStateOf(const QString &translation, const std::optional<QString> &english, const TranslationBasis *basis);
+
+// The bases a database keeps, read once, for the fields asked.
+class TranslationBases {
+public:
+    bool read(const MessageDatabase &db, const std::vector<int> &fields, QString *error);
+    // Whether the database keeps bases at all (before the first write of ours it does not).
+    bool kept() const { return m_kept; }
+    const TranslationBasis *of(std::int64_t number, int field) const;
+
+private:
+    std::map<std::pair<int, std::int64_t>, TranslationBasis> m_bases; // field, number
+    bool m_kept = false;
+};
+
+} // namespace lng
