@@ -6,6 +6,8 @@
 #include "core/TextRules.h"
 #include "db/MessageDatabase.h"
 
+#include <QDateTime>
+
 namespace lng::cli {
 
 namespace {
@@ -54,9 +56,11 @@ int ImportCommand::run(Tool &tool, const Arguments &args)
     MessageDatabase db;
     MessageDatabase::Records records;
     const bool dryRun = args.has(QStringLiteral("--dry-run"));
+    bool basesMade = false;
     if (!db.open(tool.databasePath(), dryRun ? MessageDatabase::Access::ReadOnly : MessageDatabase::Access::ReadWrite, &cause)
         || (!dryRun && !db.isWritable(&cause)) || (!dryRun && !db.prepareLedger(&cause)) || (!dryRun && !db.begin(&cause)) || (!dryRun && !db.keepOthersFromWriting(&cause))
-        || (!dryRun && !db.beginChangeSet({tool.author(args), ChangeVia::Import}, &cause)) || !db.readRecords({2, field}, &records, &cause)) {
+        || (!dryRun && !db.beginChangeSet({tool.author(args), ChangeVia::Import}, &cause))
+        || (!dryRun && !db.ensureBases(tool.author(args), &basesMade, &cause)) || !db.readRecords({2, field}, &records, &cause)) {
         tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
         return 1;
     }
@@ -75,10 +79,17 @@ int ImportCommand::run(Tool &tool, const Arguments &args)
         // One transaction with the save's rules: only the changed field, cleaned.
         std::vector<MessageDatabase::RecordUpdate> updates;
         updates.reserve(plan.updates.size());
-        for (const CatPlan::Update &update : plan.updates)
-            updates.push_back({update.number, {{field, CleanText(update.text)}}});
+        // Each translation brought in was made against the English the database holds.
+        std::vector<TranslationBasis> bases;
+        const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+        for (const CatPlan::Update &update : plan.updates) {
+            const QString text = CleanText(update.text);
+            updates.push_back({update.number, {{field, text}}});
+            if (field >= MessageTableLayout::FirstTranslationField && !isUntranslated(text))
+                bases.push_back({update.number, field, current.at(update.number).english, ReviewMark::None, tool.author(args), now});
+        }
         std::vector<bool> found;
-        if (!db.updateRecords(updates, &found, &cause) || !db.commit(&cause)) {
+        if (!db.updateRecords(updates, &found, &cause) || !db.writeBases(bases, &cause) || !db.commit(&cause)) {
             db.rollback();
             tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause + QStringLiteral("; nothing was imported"));
             return 1;

@@ -1,6 +1,7 @@
 #include "TableSaver.h"
 
 #include "OthersEdits.h"
+#include "SavedBases.h"
 #include "Workbench.h"
 #include "core/TextRules.h"
 #include "core/Texts.h"
@@ -294,6 +295,16 @@ public:
         return shown;
     }
     int writes() const { return static_cast<int>(m_written.size()); }
+    // The message and field of each text written that is not blank.
+    std::vector<std::pair<std::int64_t, int>> textsWritten() const
+    {
+        std::vector<std::pair<std::int64_t, int>> texts;
+        for (const Written &written : m_written) {
+            if (!isUntranslated(written.text))
+                texts.emplace_back(written.number, written.field);
+        }
+        return texts;
+    }
     // Of the writes, how many only stored an empty text where the field was Null (what the
     // table showed stays as it was); to be asked before the snapshot records the save.
     int nullsMadeEmpty(const StoredSnapshot &snapshot) const
@@ -532,8 +543,10 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
         bench.critical(texts::cannotSaveToDatabase(dbPath, error));
         return true;
     }
-    // The save is one change set of the history, written with it or not at all.
-    if (!db.beginChangeSet({bench.author(), ChangeVia::Window}, &error)) {
+    // The save is one change set of the history, written with it or not at all; the bases of
+    // the translations are kept from then on.
+    bool basesMade = false;
+    if (!db.beginChangeSet({bench.author(), ChangeVia::Window}, &error) || !db.ensureBases(bench.author(), &basesMade, &error)) {
         db.rollback();
         bench.critical(texts::cannotSaveToDatabase(dbPath, error));
         return true;
@@ -584,6 +597,12 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
     writer.flush();
     if (gaveUp())
         return true;
+    // A translation the user wrote was made against the English the table shows beside it.
+    if (!db.writeBases(basesOfEdits(bench, writer.textsWritten()), &error)) {
+        db.rollback();
+        bench.critical(texts::cannotSaveToDatabase(dbPath, error));
+        return true;
+    }
     if (!db.commit(&error)) {
         db.rollback();
         bench.critical(texts::cannotSaveToDatabase(dbPath, error));

@@ -1,0 +1,86 @@
+// Where a translation stands against today's English.
+#include "Fixtures.h"
+
+#include "db/MessageDatabase.h"
+#include "settings/SettingsFile.h"
+#include "review/ReviewStates.h"
+
+#include <gtest/gtest.h>
+
+using namespace lng;
+using namespace lng::test;
+
+TEST(ReviewStates, FollowTheBasisAndTheMarks)
+{
+    const auto basis = [](std::optional<QString> english, ReviewMark mark = ReviewMark::None) {
+        return TranslationBasis {101, 12, std::move(english), mark, "Ana", 0};
+    };
+    struct Case {
+        QString translation;
+        std::optional<QString> english;
+        std::optional<TranslationBasis> kept;
+        ReviewState state;
+    };
+    for (const Case &c : std::vector<Case> {
+             {"", "File", basis("File"), ReviewState::Untranslated},
+             {" \u200b", "File", basis("Old"), ReviewState::Untranslated}, // blank by the one rule
+             {"Archivo", "File", std::nullopt, ReviewState::Translated},     // nothing kept beside it
+             {"Archivo", "File", basis("File"), ReviewState::Translated},
+             {"Archivo", "Files", basis("File"), ReviewState::NeedsReview}, // English changed
+             {"Archivo", "file", basis("File"), ReviewState::NeedsReview},  // letter case is a change too
+             {"Archivo", std::nullopt, basis(QString("")), ReviewState::Translated}, // Null and empty English alike
+             {"Archivo", "File", basis("File", ReviewMark::Review), ReviewState::NeedsReview},
+             {"Archivo", "File", basis("File", ReviewMark::Reviewed), ReviewState::Reviewed},
+             {"Archivo", "Files", basis("File", ReviewMark::Reviewed), ReviewState::NeedsReview}, // reviewed against old English
+         }) {
+        EXPECT_EQ(stateName(reviewStateOf(c.translation, c.english, c.kept ? &*c.kept : nullptr)), stateName(c.state))
+            << c.translation.toStdString() << " / " << c.english.value_or("Null").toStdString();
+    }
+}
+
+namespace {
+std::map<std::pair<int, std::int64_t>, TranslationBasis> basesAt(const QString &path)
+{
+    MessageDatabase db;
+    QString error;
+    std::map<std::pair<int, std::int64_t>, TranslationBasis> bases;
+    bool kept = false;
+    EXPECT_TRUE(db.open(path, MessageDatabase::Access::ReadOnly, &error)) << error.toStdString();
+    EXPECT_TRUE(db.forEachBasis({}, [&](const TranslationBasis &b) { bases[{b.field, b.number}] = b; }, &kept, &error)) << error.toStdString();
+    EXPECT_TRUE(kept);
+    return bases;
+}
+} // namespace
+
+// The first save keeps every translation's basis; an edit is made against the English the
+// table shows; English changed by another program leaves the translation needing review until
+// an import brings one made against the new English.
+TEST(ReviewStates, SavesAndImportsKeepTheBasesOfWhatTheyWrite)
+{
+    BenchFixture f;
+    ASSERT_TRUE(SettingsFile::write(f.bench->settingsPath(), {3, 12, "French", "Spanish"}, nullptr));
+    const int e = 12;
+    f.loadWith({{101, {{2, "File"}, {e, "Archivo"}}}, {102, {{2, "Edit"}}}});
+    f.state.IsPasswordGiven = true;
+    f.table().userSetText(2, EditedColumn, "Editar");
+    ASSERT_FALSE(f.bench->SaveTable()) << f.prompts.texts().join('|').toStdString();
+    auto bases = basesAt(f.dbPath());
+    ASSERT_EQ(bases.size(), 2u);
+    EXPECT_EQ(bases.at({e, 101}).basis, QString("File"));
+    EXPECT_EQ(bases.at({e, 102}).basis, QString("Edit"));
+    EXPECT_EQ(bases.at({e, 102}).author, f.bench->author());
+
+    execSql(f.dbPath(), "UPDATE Languages SET English = 'Files' WHERE Number = 101");
+    EXPECT_EQ(reviewStateOf("Archivo", QString("Files"), &basesAt(f.dbPath()).at({e, 101})), ReviewState::NeedsReview);
+
+    const QString po = f.folder() + "/edited.po";
+    writeFile(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                  "msgctxt \"101\"\nmsgid \"Files\"\nmsgstr \"Archivos\"\n");
+    QString out;
+    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", po, "--author", "Kim", "--folder", f.folder()}, &out), 0)
+        << out.toStdString();
+    bases = basesAt(f.dbPath());
+    EXPECT_EQ(bases.at({e, 101}).basis, QString("Files"));
+    EXPECT_EQ(bases.at({e, 101}).author, "Kim");
+    EXPECT_EQ(reviewStateOf("Archivos", QString("Files"), &bases.at({e, 101})), ReviewState::Translated);
+}
