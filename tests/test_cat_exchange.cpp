@@ -219,7 +219,7 @@ TEST(Untranslated, StatsCheckExportAndImportAgree)
     const QString folder = dir.path();
     QString out;
     ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"stats", "--csv", "--folder", folder}, &out), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("\nSpanish,4,1,3,25.0\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\nSpanish,4,1,3,25.0,0,0,no\n")) << out.toStdString();
     ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"export", "Spanish", "--format", "xliff", "--folder", folder}, &out), 0) << out.toStdString();
     const QString xliff = QString::fromUtf8(readFile(dir.filePath("Tesmora-es.xlf")));
     EXPECT_EQ(xliff.count("approved=\"yes\""), 1) << xliff.toStdString();

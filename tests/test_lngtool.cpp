@@ -153,18 +153,19 @@ TEST(LngTool, StatsPerLanguage)
     const ToolRun csv = lngtool({"stats", "--csv", "--folder", dir.path()});
     EXPECT_EQ(csv.status, 0);
     const QStringList lines = csv.out.split('\n');
-    EXPECT_EQ(lines[0], "language,messages,translated,blank,percent");
-    EXPECT_EQ(lines[1], "English,4,4,0,100.0");
-    EXPECT_EQ(lines[2], "Danish,4,0,4,0.0");
-    EXPECT_TRUE(csv.out.contains("\nRussian,4,3,1,75.0\n")); // "   " is not a translation
-    EXPECT_TRUE(csv.out.contains("\nItalian,4,1,3,25.0\n"));
+    EXPECT_EQ(lines[0], "language,messages,translated,blank,percent,needs_review,reviewed,ready");
+    EXPECT_EQ(lines[1], "English,4,4,0,100.0,0,0,yes");
+    EXPECT_EQ(lines[2], "Danish,4,0,4,0.0,0,0,no");
+    EXPECT_TRUE(csv.out.contains("\nRussian,4,3,1,75.0,0,0,no\n")); // "   " is not a translation
+    EXPECT_TRUE(csv.out.contains("\nItalian,4,1,3,25.0,0,0,no\n"));
     EXPECT_EQ(csv.out.count("Italian"), 1);
-    EXPECT_TRUE(csv.out.endsWith("Slovak,4,0,4,0.0\n")) << "the comments are no language";
+    EXPECT_TRUE(csv.out.endsWith("Slovak,4,0,4,0.0,0,0,no\n")) << "the comments are no language";
     EXPECT_FALSE(csv.out.contains("[Comments]"));
 
     const ToolRun table = lngtool({"--folder", dir.path(), "stats"});
-    EXPECT_TRUE(table.out.startsWith("Language      Messages  Translated     Blank  Percent\n")) << table.out.toStdString();
-    EXPECT_TRUE(table.out.contains("\nRussian              4           3         1     75.0\n")) << table.out.toStdString();
+    EXPECT_TRUE(table.out.startsWith("Language      Messages  Translated     Blank  Percent  Review  Reviewed  Ready\n"))
+        << table.out.toStdString();
+    EXPECT_TRUE(table.out.contains("\nRussian              4           3         1     75.0       0         0     no\n")) << table.out.toStdString();
 }
 
 TEST(LngTool, CheckCaseListsMismatchesAndFailsOnThem)

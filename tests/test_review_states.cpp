@@ -70,17 +70,25 @@ TEST(ReviewStates, SavesAndImportsKeepTheBasesOfWhatTheyWrite)
     EXPECT_EQ(bases.at({e, 102}).basis, QString("Edit"));
     EXPECT_EQ(bases.at({e, 102}).author, f.bench->author());
 
+    QString out;
+    const auto spanishStats = [&] {
+        EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"stats", "--csv", "--folder", f.folder()}, &out), 0) << out.toStdString();
+        const qsizetype at = out.indexOf("\nSpanish,");
+        return out.mid(at + 1, out.indexOf('\n', at + 1) - at - 1);
+    };
+    EXPECT_EQ(spanishStats(), "Spanish,2,2,0,100.0,0,0,yes");
     execSql(f.dbPath(), "UPDATE Languages SET English = 'Files' WHERE Number = 101");
     EXPECT_EQ(reviewStateOf("Archivo", QString("Files"), &basesAt(f.dbPath()).at({e, 101})), ReviewState::NeedsReview);
+    EXPECT_EQ(spanishStats(), "Spanish,2,2,0,100.0,1,0,no");
 
     const QString po = f.folder() + "/edited.po";
     writeFile(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                   "msgctxt \"101\"\nmsgid \"Files\"\nmsgstr \"Archivos\"\n");
-    QString out;
     ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", po, "--author", "Kim", "--folder", f.folder()}, &out), 0)
         << out.toStdString();
     bases = basesAt(f.dbPath());
     EXPECT_EQ(bases.at({e, 101}).basis, QString("Files"));
     EXPECT_EQ(bases.at({e, 101}).author, "Kim");
     EXPECT_EQ(reviewStateOf("Archivos", QString("Files"), &bases.at({e, 101})), ReviewState::Translated);
+    EXPECT_EQ(spanishStats(), "Spanish,2,2,0,100.0,0,0,yes");
 }

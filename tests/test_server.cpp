@@ -343,7 +343,7 @@ TEST(Server, RecordsSharingANumberAreNamedAndNeverWritten)
         const QString name = database == file ? "file" : "server";
         QString out;
         ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"stats", "--csv", "--database", database}, &out), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains("\nSpanish,2,1,1,50.0\n")) << name.toStdString() << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains("\nSpanish,2,1,1,50.0,0,0,no\n")) << name.toStdString() << ": " << out.toStdString();
         EXPECT_TRUE(out.contains("1 message number(s) are held by more than one record of the database (103)")) << out.toStdString();
         EXPECT_TRUE(out.contains("2 record(s) are numbered with no message number (")) << out.toStdString();
         ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"export", "Spanish", "--format", "po", "--output", dir.filePath("out.po"), "--database", database}, &out), 0);

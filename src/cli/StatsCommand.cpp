@@ -3,7 +3,11 @@
 #include "Tool.h"
 #include "ToolArguments.h"
 #include "core/Texts.h"
+#include "checks/CheckRun.h"
 #include "db/MessageDatabase.h"
+#include "review/ReviewStates.h"
+
+#include <algorithm>
 
 namespace lng::cli {
 
@@ -19,8 +23,11 @@ public:
         return QStringLiteral(
         "usage: lngtool stats [--folder DIR] [--csv]\n"
         "\n"
-        "One line per language: messages, translated (a text with a visible character), blank, and the\n"
-        "percentage translated. --csv writes comma-separated values with a heading line.\n");
+        "One line per language: messages, translated (a text with a visible character), blank, the\n"
+        "percentage translated, the translations that need review (their English changed since, or\n"
+        "marked so) and those reviewed, and whether the language is ready to ship: every message\n"
+        "translated, none needing review, and no error found by the translation checks.\n"
+        "--csv writes comma-separated values with a heading line.\n");
     }
     QStringList flagOptions() const override { return {QStringLiteral("--csv")}; }
     int run(Tool &tool, const Arguments &args) override;
@@ -40,25 +47,47 @@ int StatsCommand::run(Tool &tool, const Arguments &args)
     int messages = 0;
     std::vector<int> translatedCounts;
     MessageDatabase::CountNotes notes;
+    ReviewCounts review;
     if (!db.open(tool.databasePath(), MessageDatabase::Access::ReadOnly, &cause)
-        || !db.countTranslated(fields, &messages, &translatedCounts, &cause, &notes)) {
+        || !db.countTranslated(fields, &messages, &translatedCounts, &cause, &notes) || !countReviewStates(db, fields, &review, &cause)) {
         tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
         return 1;
     }
     for (const QString &line : texts::recordsNotUsed(notes.heldTwice, notes.odd))
         tool.error(tool.shownDatabase() + QStringLiteral(": ") + line);
+    // The checks' errors of each translated language, for whether it is ready.
+    std::vector<std::pair<int, QString>> checked;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] >= MessageTableLayout::FirstTranslationField && translatedCounts[i] == messages)
+            checked.emplace_back(fields[i], languages[static_cast<int>(i)]);
+    }
+    std::vector<LanguageFindings> findings;
+    if (!checked.empty() && !checkDatabase(tool.databasePath(), checked, {}, &findings, &cause)) {
+        tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
+        return 1;
+    }
+    const auto ready = [&](std::size_t i) {
+        if (translatedCounts[i] != messages || review.needsReview[i] != 0)
+            return false;
+        const auto found = std::find_if(findings.begin(), findings.end(), [&](const LanguageFindings &f) { return f.field == fields[i]; });
+        return found == findings.end() || found->errors() == 0;
+    };
     const bool csv = args.has(QStringLiteral("--csv"));
-    tool.print(csv ? QStringLiteral("language,messages,translated,blank,percent\n")
-              : QStringLiteral("%1 %2 %3 %4 %5\n").arg(QStringLiteral("Language"), -12).arg(QStringLiteral("Messages"), 9)
-                    .arg(QStringLiteral("Translated"), 11).arg(QStringLiteral("Blank"), 9).arg(QStringLiteral("Percent"), 8));
+    tool.print(csv ? QStringLiteral("language,messages,translated,blank,percent,needs_review,reviewed,ready\n")
+              : QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n").arg(QStringLiteral("Language"), -12).arg(QStringLiteral("Messages"), 9)
+                    .arg(QStringLiteral("Translated"), 11).arg(QStringLiteral("Blank"), 9).arg(QStringLiteral("Percent"), 8)
+                    .arg(QStringLiteral("Review"), 7).arg(QStringLiteral("Reviewed"), 9).arg(QStringLiteral("Ready"), 6));
     for (int i = 0; i < static_cast<int>(languages.size()); ++i) {
         const int translated = translatedCounts[static_cast<std::size_t>(i)];
         const QString percent = QString::number(messages ? 100.0 * translated / messages : 0.0, 'f', 1);
+        const auto at = static_cast<std::size_t>(i);
+        const QString shipping = ready(at) ? QStringLiteral("yes") : QStringLiteral("no");
         if (csv)
-            tool.print(QStringLiteral("%1,%2,%3,%4,%5\n").arg(languages[i]).arg(messages).arg(translated).arg(messages - translated).arg(percent));
+            tool.print(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8\n").arg(languages[i]).arg(messages).arg(translated).arg(messages - translated)
+                           .arg(percent).arg(review.needsReview[at]).arg(review.reviewed[at]).arg(shipping));
         else
-            tool.print(QStringLiteral("%1 %2 %3 %4 %5\n").arg(languages[i], -12).arg(messages, 9).arg(translated, 11)
-                      .arg(messages - translated, 9).arg(percent, 8));
+            tool.print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n").arg(languages[i], -12).arg(messages, 9).arg(translated, 11)
+                      .arg(messages - translated, 9).arg(percent, 8).arg(review.needsReview[at], 7).arg(review.reviewed[at], 9).arg(shipping, 6));
     }
     return 0;
 }

@@ -40,6 +40,40 @@ bool TranslationBases::read(const MessageDatabase &db, const std::vector<int> &f
         error);
 }
 
+bool countReviewStates(const MessageDatabase &db, const std::vector<int> &fields, ReviewCounts *counts, QString *error)
+{
+    counts->needsReview.assign(fields.size(), 0);
+    counts->reviewed.assign(fields.size(), 0);
+    std::vector<int> translations;
+    for (int field : fields) {
+        if (field >= MessageTableLayout::FirstTranslationField)
+            translations.push_back(field);
+    }
+    TranslationBases bases;
+    if (translations.empty() || !bases.read(db, translations, error))
+        return translations.empty();
+    if (!bases.kept())
+        return true; // nothing kept yet: every translation counts as translated
+    std::vector<int> read {2};
+    read.insert(read.end(), fields.begin(), fields.end());
+    MessageDatabase::Records records;
+    if (!db.readRecords(read, &records, error))
+        return false;
+    const MessageNumbers numbers = messageNumbers(records);
+    for (const auto &[number, r] : numbers.index) {
+        const std::optional<QString> &english = records.field(r, 0);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i] < MessageTableLayout::FirstTranslationField)
+                continue;
+            const ReviewState state = reviewStateOf(records.field(r, static_cast<int>(i) + 1).value_or(QString()), english,
+                                                    bases.of(number, fields[i]));
+            counts->needsReview[i] += state == ReviewState::NeedsReview;
+            counts->reviewed[i] += state == ReviewState::Reviewed;
+        }
+    }
+    return true;
+}
+
 const TranslationBasis *TranslationBases::of(std::int64_t number, int field) const
 {
     const auto found = m_bases.find({field, number});

@@ -38,4 +38,12 @@ private:
     bool m_kept = false;
 };
 
+// For each field, how many messages' translations need review and how many are reviewed
+// (each message counted once, by its first record, as the counts of translations do).
+struct ReviewCounts {
+    std::vector<int> needsReview;
+    std::vector<int> reviewed;
+};
+bool countReviewStates(const MessageDatabase &db, const std::vector<int> &fields, ReviewCounts *counts, QString *error);
+
 } // namespace lng
