@@ -80,6 +80,8 @@ TEST(ReviewStates, SavesAndImportsKeepTheBasesOfWhatTheyWrite)
     execSql(f.dbPath(), "UPDATE Languages SET English = 'Files' WHERE Number = 101");
     EXPECT_EQ(reviewStateOf("Archivo", QString("Files"), &basesAt(f.dbPath()).at({e, 101})), ReviewState::NeedsReview);
     EXPECT_EQ(spanishStats(), "Spanish,2,2,0,100.0,1,0,no");
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"check", "Spanish", "--checks", "outdated", "--folder", f.folder()}, &out), 0);
+    EXPECT_TRUE(out.startsWith("Spanish\t101\toutdated\twarning\tmade for \"File\"; the English is now \"Files\"\n")) << out.toStdString();
 
     const QString po = f.folder() + "/edited.po";
     writeFile(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"

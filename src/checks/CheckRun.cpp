@@ -3,6 +3,7 @@
 #include "IgnoredFindings.h"
 #include "core/TextRules.h"
 #include "db/MessageDatabase.h"
+#include "review/ReviewStates.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,8 +27,11 @@ bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString
     std::vector<int> fields {2};
     for (const auto &[field, name] : languages)
         fields.push_back(field);
+    // Translations whose English changed since they were made (the check `outdated`).
+    TranslationBases bases;
+    const bool outdated = checks.isEmpty() || checks.contains(QStringLiteral("outdated"));
     if (!db.open(path, MessageDatabase::Access::ReadOnly, error) || !db.readRecords(fields, &records, error)
-        || !ignored.read(db, error))
+        || !ignored.read(db, error) || (outdated && !bases.read(db, std::vector<int>(fields.begin() + 1, fields.end()), error)))
         return false;
     // Each language on its own, on as many cores as there are: the records are only read.
     results->resize(languages.size());
@@ -45,6 +49,19 @@ bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString
             texts.push_back(std::move(text));
         }
         std::vector<Finding> all = TranslationChecker(name, checks).checkAll(texts);
+        if (outdated && bases.kept() && field >= MessageTableLayout::FirstTranslationField) {
+            for (const CheckedText &text : texts) {
+                const TranslationBasis *basis = bases.of(text.number, field);
+                if (reviewStateOf(text.translation, text.english, basis) != ReviewState::NeedsReview)
+                    continue;
+                const QString made = basis->basis.value_or(QString());
+                all.push_back({text.number, QStringLiteral("outdated"), Severity::Warning,
+                               made == text.english ? QStringLiteral("marked for review")
+                                                    : QStringLiteral("made for \"%1\"; the English is now \"%2\"")
+                                                          .arg(shownText(made), shownText(text.english))});
+            }
+            std::stable_sort(all.begin(), all.end(), [](const Finding &a, const Finding &b) { return a.number < b.number; });
+        }
         std::map<std::int64_t, const CheckedText *> byNumber;
         for (const CheckedText &text : texts)
             byNumber.emplace(text.number, &text);

@@ -272,7 +272,7 @@ const QStringList &checkIds()
     static const QStringList ids {QStringLiteral("placeholders"), QStringLiteral("accelerator"), QStringLiteral("codepage"),
                                   QStringLiteral("punctuation"),  QStringLiteral("numbers"),     QStringLiteral("spaces"),
                                   QStringLiteral("brackets"),     QStringLiteral("unchanged"),   QStringLiteral("inconsistent"),
-                                  QStringLiteral("length")};
+                                  QStringLiteral("length"),       QStringLiteral("outdated")};
     return ids;
 }
 
