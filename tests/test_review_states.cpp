@@ -2,8 +2,11 @@
 #include "Fixtures.h"
 
 #include "db/MessageDatabase.h"
+#include "db/Migration.h"
 #include "settings/SettingsFile.h"
 #include "review/ReviewStates.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +96,28 @@ TEST(ReviewStates, SavesAndImportsKeepTheBasesOfWhatTheyWrite)
     EXPECT_EQ(bases.at({e, 101}).author, "Kim");
     EXPECT_EQ(reviewStateOf("Archivos", QString("Files"), &bases.at({e, 101})), ReviewState::Translated);
     EXPECT_EQ(spanishStats(), "Spanish,2,2,0,100.0,0,0,yes");
+}
+
+// A migration takes the bases with the messages, exactly; a database without them gives none.
+TEST(ReviewStates, AMigrationCarriesTheBases)
+{
+    QTemporaryDir dir;
+    const QString from = dir.filePath("from.Lng");
+    createDatabase(from, {{101, {{2, "File"}, {12, "Archivo"}}}, {102, {{2, "Edit"}, {7, "Bearbeiten"}}}});
+    MigrationReport report;
+    QString error;
+    ASSERT_TRUE(migrateDatabase(from, dir.filePath("plain.Lng"), &report, &error)) << error.toStdString();
+    EXPECT_EQ(report.bases, 0);
+    {
+        MessageDatabase db;
+        bool made = false;
+        ASSERT_TRUE(db.open(from, MessageDatabase::Access::ReadWrite, &error) && db.begin(&error) && db.ensureBases("Ana", &made, &error)
+                    && db.writeBases({{101, 12, QString("Old file"), ReviewMark::Reviewed, "Kim", 1800000000}}, &error) && db.commit(&error))
+            << error.toStdString();
+    }
+    const auto was = basesAt(from);
+    ASSERT_TRUE(migrateDatabase(from, dir.filePath("to.Lng"), &report, &error, "Mover")) << error.toStdString();
+    EXPECT_EQ(report.bases, 2);
+    const auto is = basesAt(dir.filePath("to.Lng"));
+    EXPECT_EQ(is, was);
 }

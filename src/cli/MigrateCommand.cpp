@@ -56,6 +56,8 @@ int MigrateCommand::run(Tool &tool, const Arguments &args)
                    to ? shownServer(server) : target, report.checksum));
     if (report.historyChanges > 0)
         tool.print(QStringLiteral("%1 change(s) of the history copied with them\n").arg(report.historyChanges));
+    if (report.bases > 0)
+        tool.print(QStringLiteral("%1 translation basis(es) (the English each was made against) copied with them\n").arg(report.bases));
     if (report.ignoredFindings > 0)
         tool.print(QStringLiteral("%1 ignored finding(s) copied with them\n").arg(report.ignoredFindings));
     return 0;

@@ -77,8 +77,11 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
     QString checksum;
     std::vector<MessageDatabase::IgnoredFinding> ignored;
     std::vector<LedgerChange> history;
+    std::vector<TranslationBasis> bases;
+    bool basesKept = false;
     if (!readAll(source, &records, &checksum, &cause) || !source.readIgnoredFindings(&ignored, &cause)
-        || !source.readLedger({}, &history, &cause))
+        || !source.readLedger({}, &history, &cause)
+        || !source.forEachBasis({}, [&](const TranslationBasis &basis) { bases.push_back(basis); }, &basesKept, &cause))
         return fail(from + QStringLiteral(": ") + cause);
     std::reverse(history.begin(), history.end()); // oldest first, as they were written
 
@@ -115,8 +118,11 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
     // The source's history first, then the copy as a change set of its own.
     if (!target.prepareLedger(&cause) || !target.begin(&cause))
         return fail(shownTarget + QStringLiteral(": ") + cause);
+    // The bases go as they are: the table is made while the target is still empty.
+    bool basesMade = false;
     if (!target.addLedgerChanges(history, &cause)
-        || !target.beginChangeSet({author.isEmpty() ? systemAuthor() : author, ChangeVia::Migrate}, &cause)) {
+        || !target.beginChangeSet({author.isEmpty() ? systemAuthor() : author, ChangeVia::Migrate}, &cause)
+        || (basesKept && (!target.ensureBases(author, &basesMade, &cause) || !target.writeBases(bases, &cause)))) {
         target.rollback();
         return fail(shownTarget + QStringLiteral(": ") + cause + QStringLiteral("; nothing was copied"));
     }
@@ -151,12 +157,20 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
         return fail(shownTarget + QStringLiteral(": the copy does not match the original (%1); nothing was copied")
                                       .arg(cause.isEmpty() ? QStringLiteral("%1 of %2 ignored findings").arg(copiedIgnored.size()).arg(ignored.size()) : cause));
     }
+    std::size_t copiedBases = 0;
+    bool copiedKept = false;
+    if (!target.forEachBasis({}, [&](const TranslationBasis &) { ++copiedBases; }, &copiedKept, &cause) || copiedBases != bases.size()) {
+        target.rollback();
+        return fail(shownTarget + QStringLiteral(": the copy does not match the original (%1); nothing was copied")
+                                      .arg(cause.isEmpty() ? QStringLiteral("%1 of %2 translation bases").arg(copiedBases).arg(bases.size()) : cause));
+    }
     if (!target.commit(&cause))
         return fail(shownTarget + QStringLiteral(": ") + cause + QStringLiteral("; nothing was copied"));
     madeFile.path.clear(); // kept
     report->messages = static_cast<int>(records.size());
     report->ignoredFindings = static_cast<int>(ignored.size());
     report->historyChanges = static_cast<int>(history.size());
+    report->bases = static_cast<int>(bases.size());
     report->checksum = checksum;
     return true;
 }
