@@ -121,3 +121,29 @@ TEST(ReviewStates, AMigrationCarriesTheBases)
     const auto is = basesAt(dir.filePath("to.Lng"));
     EXPECT_EQ(is, was);
 }
+
+// lngtool keep, after a typo fix of English: the translations stand against the new English
+// and no longer need review; a reviewed one stays reviewed; an unknown number is named.
+TEST(ReviewStates, KeepMakesTodaysEnglishTheBasis)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("AllLanguages.Lng");
+    createDatabase(path, {{101, {{2, "Flie"}, {12, "Archivo"}, {7, "Datei"}, {3, " "}}}, {102, {{2, "Edit"}, {12, "Editar"}}}});
+    {
+        MessageDatabase db;
+        QString error;
+        bool made = false;
+        ASSERT_TRUE(db.open(path, MessageDatabase::Access::ReadWrite, &error) && db.begin(&error) && db.ensureBases("Ana", &made, &error)
+                    && db.writeBases({{101, 7, QString("Flie"), ReviewMark::Reviewed, "Kim", 1800000000}}, &error) && db.commit(&error))
+            << error.toStdString();
+    }
+    execSql(path, "UPDATE Languages SET English = 'File' WHERE Number = 101");
+    QString out;
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"keep", "101", "999", "--author", "Lee", "--folder", dir.path()}, &out), 1);
+    EXPECT_EQ(out, "101: 2 translation(s) stand against its English as it is now\n999: no such message\n");
+    const auto bases = basesAt(path);
+    EXPECT_EQ(reviewStateOf("Archivo", QString("File"), &bases.at({12, 101})), ReviewState::Translated);
+    EXPECT_EQ(reviewStateOf("Datei", QString("File"), &bases.at({7, 101})), ReviewState::Reviewed);
+    EXPECT_EQ(bases.at({12, 101}).author, "Lee");
+    EXPECT_EQ(bases.at({12, 102}).author, "Ana"); // not named, not touched
+}

@@ -55,5 +55,6 @@ std::unique_ptr<Command> migrateCommand();
 std::unique_ptr<Command> historyCommand();
 std::unique_ptr<Command> reportCommand();
 std::unique_ptr<Command> revertCommand();
+std::unique_ptr<Command> keepCommand();
 
 } // namespace lng::cli

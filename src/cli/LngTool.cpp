@@ -168,6 +168,7 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(historyCommand());
     commands.push_back(reportCommand());
     commands.push_back(revertCommand());
+    commands.push_back(keepCommand());
     return commands;
 }
 

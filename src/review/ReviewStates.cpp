@@ -3,6 +3,8 @@
 #include "core/TextRules.h"
 #include "db/MessageDatabase.h"
 
+#include <QDateTime>
+
 namespace lng {
 
 QString stateName(ReviewState state)
@@ -72,6 +74,39 @@ bool countReviewStates(const MessageDatabase &db, const std::vector<int> &fields
         }
     }
     return true;
+}
+
+bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numbers, const QString &author,
+                      std::vector<int> *kept, QString *error)
+{
+    kept->assign(numbers.size(), -1);
+    std::vector<int> fields;
+    for (int field = MessageTableLayout::FirstTranslationField; field < MessageTableLayout::FieldCount; ++field)
+        fields.push_back(field);
+    TranslationBases bases;
+    if (!bases.read(db, fields, error))
+        return false;
+    std::vector<int> read {2};
+    read.insert(read.end(), fields.begin(), fields.end());
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    std::vector<TranslationBasis> written;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        std::vector<std::optional<QString>> values;
+        bool found = false;
+        if (!db.readRecord(numbers[i], read, &values, &found, error))
+            return false;
+        if (!found)
+            continue;
+        (*kept)[i] = 0;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (isUntranslated(values[f + 1].value_or(QString())))
+                continue;
+            const TranslationBasis *was = bases.of(numbers[i], fields[f]);
+            written.push_back({numbers[i], fields[f], values[0], was ? was->mark : ReviewMark::None, author, now});
+            ++(*kept)[i];
+        }
+    }
+    return db.writeBases(written, error);
 }
 
 const TranslationBasis *TranslationBases::of(std::int64_t number, int field) const

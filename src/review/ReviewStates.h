@@ -38,6 +38,13 @@ private:
     bool m_kept = false;
 };
 
+// Keep Translations, for a fix of English that does not change its meaning: every translation
+// of each message is made against the English the database holds now (its marks stay). Within
+// a transaction, after ensureBases. `kept` gets, for each number, how many translations now
+// stand against its English, or -1 for a number no record holds.
+bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numbers, const QString &author,
+                      std::vector<int> *kept, QString *error);
+
 // For each field, how many messages' translations need review and how many are reviewed
 // (each message counted once, by its first record, as the counts of translations do).
 struct ReviewCounts {
