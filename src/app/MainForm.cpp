@@ -17,6 +17,7 @@
 #include "windows/PreferencesDialog.h"
 #include "windows/SettingsDialog.h"
 #include "windows/SheetView.h"
+#include "workbench/TableReview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +99,7 @@ MainForm::MainForm(Workbench &bench, QWidget *parent)
     bench.dispatcher().setAfterCommand([this] {
         showWorkState();
         m_messagePane->showHistory(); // a save or a load adds to what the history shows
+        m_table->sheetModel()->rowMarksChanged(); // and may change where translations stand
     });
 
     bench.setYield([] { QCoreApplication::processEvents(); });
@@ -334,7 +336,9 @@ void MainForm::createFindingsPane()
     if (QMenu *view = menuBar()->findChild<QMenu *>(QStringLiteral("ViewMenu")))
         view->addAction(m_findingsPane->toggleViewAction());
     // Rows with findings are marked in the row header; the cells keep their fills.
-    m_table->sheetModel()->setRowMarker([this](int row) { return m_bench.findings().rowHasFindings(row); });
+    m_table->sheetModel()->setRowMarker([this](int row) {
+        return SheetModel::RowMarks {m_bench.findings().rowHasFindings(row), m_bench.review().stateOf(row)};
+    });
     connect(&m_bench.findings(), &TableFindings::changed, m_table->sheetModel(), &SheetModel::rowMarksChanged);
 }
 
@@ -367,7 +371,14 @@ void MainForm::showWorkState()
 {
     const SharedState &state = m_bench.state();
     setWindowModified(state.IsModified);
-    m_progressLabel->setText(m_bench.IsLoaded ? m_bench.progress().summary(state.EditedLanguageName) : QString());
+    QString progress = m_bench.IsLoaded ? m_bench.progress().summary(state.EditedLanguageName) : QString();
+    if (m_bench.IsLoaded) {
+        const TableReview::Counts review = m_bench.review().counts();
+        const QLocale english(QLocale::English);
+        if (review.needsReview > 0 || review.reviewed > 0)
+            progress += tr(", %1 need review, %2 reviewed").arg(english.toString(review.needsReview), english.toString(review.reviewed));
+    }
+    m_progressLabel->setText(progress);
     // The texts a save would write, counted as the save counts them.
     const int cells = state.IsModified ? m_bench.history().unsavedCells() : 0;
     m_unsavedLabel->setText(!state.IsModified ? tr("No unsaved changes")

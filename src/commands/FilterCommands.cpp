@@ -3,6 +3,7 @@
 #include "core/Moments.h"
 #include "tools/RowFilter.h"
 #include "workbench/MessageHistory.h"
+#include "workbench/TableReview.h"
 #include "workbench/Workbench.h"
 
 #include <QDir>
@@ -96,6 +97,16 @@ void bindFilterCommands(Workbench &bench)
         bench.rowFilter.rows = bench.findings().rowsWithFindings();
         applyRowFilter(bench.table(), bench.rowFilter);
     });
+    const auto bindReview = [&bench](const char *identifier, RowFilterMode mode, bool (*wanted)(ReviewState)) {
+        bench.dispatcher().bind(QString::fromLatin1(identifier), [&bench, mode, wanted] {
+            bench.rowFilter.mode = mode;
+            bench.rowFilter.rows = bench.review().rows(wanted);
+            applyRowFilter(bench.table(), bench.rowFilter);
+        });
+    };
+    bindReview("ID_FilterNeedsReview", RowFilterMode::NeedsReview, [](ReviewState s) { return s == ReviewState::NeedsReview; });
+    bindReview("ID_FilterNotReviewed", RowFilterMode::NotReviewed,
+               [](ReviewState s) { return s == ReviewState::Translated || s == ReviewState::NeedsReview; });
     bench.dispatcher().bind(QStringLiteral("ID_FilterChangedSince"), [&bench] {
         if (bench.IsLoaded)
             filterChangedSince(bench);

@@ -1,6 +1,7 @@
 #include "MovingOn.h"
 
 #include "core/TextRules.h"
+#include "workbench/TableReview.h"
 #include "workbench/Workbench.h"
 
 namespace lng {
@@ -9,12 +10,12 @@ namespace {
 const QString kNoSuchData = QStringLiteral("No such data");
 } // namespace
 
-std::optional<int> nextUntranslatedRow(const Sheet &table, int row)
+std::optional<int> nextUntranslatedRow(const Sheet &table, int row, const std::function<bool(int row)> &needsReview)
 {
     const int last = std::min(table.RowLimit(), TableRows);
     const auto untranslated = [&](int r) {
         return table.CellTypeAt(r, PositionColumn) == CellType::Number && table.CellNumber(r, PositionColumn) > 0
-               && isUntranslated(table.CellText(r, EditedColumn));
+               && (isUntranslated(table.CellText(r, EditedColumn)) || (needsReview && needsReview(r)));
     };
     for (int step = 1; step <= last; ++step) {
         const int r = (row - 1 + step) % last + 1;
@@ -27,7 +28,9 @@ std::optional<int> nextUntranslatedRow(const Sheet &table, int row)
 void goToNextUntranslated(Workbench &bench)
 {
     Sheet &table = bench.table();
-    const std::optional<int> row = nextUntranslatedRow(table, table.ActiveRow());
+    TableReview &review = bench.review();
+    const std::optional<int> row
+        = nextUntranslatedRow(table, table.ActiveRow(), [&review](int r) { return review.stateOf(r) == ReviewState::NeedsReview; });
     if (!row) {
         bench.status(QStringLiteral("No untranslated message is left in %1").arg(bench.state().EditedLanguageName));
         return;

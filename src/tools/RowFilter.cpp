@@ -55,6 +55,8 @@ void applyRowFilter(Sheet &table, const RowFilter &filter)
             case RowFilterMode::WithFindings:
             case RowFilterMode::ChangedSince:
             case RowFilterMode::ChangedBy:
+            case RowFilterMode::NeedsReview:
+            case RowFilterMode::NotReviewed:
                 shown = std::binary_search(filter.rows.begin(), filter.rows.end(), row);
                 break;
             }

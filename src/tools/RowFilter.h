@@ -17,6 +17,8 @@ enum class RowFilterMode {
     WithFindings, // rows the translation checks found something in
     ChangedSince, // messages whose texts were saved changed from a moment on
     ChangedBy,    // messages someone changed
+    NeedsReview,  // translations whose English changed since they were made, or marked so
+    NotReviewed,  // translations nobody has marked reviewed
 };
 
 struct RowFilter {

@@ -17,7 +17,7 @@ struct Choice {
     const char *identifier;
     const char *text;
 };
-constexpr std::array<Choice, 7> kChoices {{
+constexpr std::array<Choice, 9> kChoices {{
     {"ID_FilterAll", "All rows"},
     {"ID_FilterMessages", "Messages only"},
     {"ID_FilterUntranslated", "Untranslated"},
@@ -25,6 +25,8 @@ constexpr std::array<Choice, 7> kChoices {{
     {"ID_FilterFindings", "Messages with findings"},
     {"ID_FilterChangedSince", "Changed since\u2026"},
     {"ID_FilterChangedBy", "Changed by\u2026"},
+    {"ID_FilterNeedsReview", "Needs review"},
+    {"ID_FilterNotReviewed", "Not reviewed"},
 }};
 } // namespace
 

@@ -13,7 +13,7 @@ namespace lng {
 class Workbench;
 
 // The filter pane under the table: which rows to show, and the text for "Containing…", which
-// narrows the rows as the user types. Its seven actions (for the View menu) and the pane both
+// narrows the rows as the user types. Its nine actions (for the View menu) and the pane both
 // run the filter commands through the dispatcher.
 class FilterPane : public QDockWidget {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
 
     QComboBox *modeBox() const { return m_mode; }
     QLineEdit *textField() const { return m_text; }
-    const std::array<QAction *, 7> &actions() const { return m_actions; }
+    const std::array<QAction *, 9> &actions() const { return m_actions; }
     // Shows the filter the workbench holds (after a load: all rows).
     void showCurrent();
 
@@ -32,7 +32,7 @@ private:
     Workbench &m_bench;
     QComboBox *m_mode = nullptr;
     QLineEdit *m_text = nullptr;
-    std::array<QAction *, 7> m_actions {};
+    std::array<QAction *, 9> m_actions {};
 };
 
 } // namespace lng

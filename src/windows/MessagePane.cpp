@@ -2,6 +2,7 @@
 
 #include "workbench/MessageFocus.h"
 #include "workbench/MessageHistory.h"
+#include "workbench/TableReview.h"
 #include "workbench/Workbench.h"
 
 #include <QCheckBox>
@@ -46,6 +47,19 @@ QLabel *caption(QWidget *parent, const QString &text)
     label->setFont(font);
     return label;
 }
+
+// The text with the given words in a style of their own.
+QString marked(const QString &text, const std::vector<WordSpan> &words, const QString &style)
+{
+    QString html;
+    qsizetype at = 0;
+    for (const WordSpan &word : words) {
+        html += text.mid(at, word.start - at).toHtmlEscaped();
+        html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style, text.mid(word.start, word.length).toHtmlEscaped());
+        at = word.start + word.length;
+    }
+    return html + text.mid(at).toHtmlEscaped();
+}
 } // namespace
 
 MessagePane::MessagePane(Workbench &bench, QWidget *parent)
@@ -87,6 +101,12 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     grid->addWidget(m_english, row++, 1);
     grid->addWidget(m_secondCaption, row, 0, Qt::AlignTop);
     grid->addWidget(m_second, row++, 1);
+    m_reviewNote = new QLabel(texts);
+    m_reviewNote->setObjectName(QStringLiteral("ReviewNote"));
+    m_reviewNote->setWordWrap(true);
+    m_reviewNote->setTextFormat(Qt::RichText);
+    m_reviewNote->setVisible(false);
+    grid->addWidget(m_reviewNote, row++, 1);
     grid->addWidget(m_editedCaption, row, 0, Qt::AlignTop);
     grid->addWidget(m_editor, row++, 1);
     grid->addWidget(m_cleaning, row++, 1);
@@ -192,9 +212,22 @@ void MessagePane::refresh()
         m_typed = false;
     }
     m_cleaning->setText(MessageFocus::cleaningNote(m_editor->toPlainText()));
+    showReviewNote();
     showSuggestions();
     showUses();
     showHistory();
+}
+
+void MessagePane::showReviewNote()
+{
+    const std::optional<QString> was = m_bench.IsLoaded ? m_bench.review().outdatedBasis(m_row) : std::nullopt;
+    m_reviewNote->setVisible(was.has_value());
+    if (!was)
+        return;
+    const QString now = m_bench.table().CellText(m_row, EnglishColumn);
+    m_reviewNote->setText(tr("<b>Needs review:</b> the English changed since this translation was made.<br>Was: %1<br>Now: %2")
+                              .arg(marked(*was, changedWords(now, *was), QStringLiteral("background-color:#f4c7c3; text-decoration:line-through")),
+                                   marked(now, changedWords(*was, now), QStringLiteral("background-color:#c8e6c9"))));
 }
 
 void MessagePane::showHistory()
@@ -220,14 +253,7 @@ void MessagePane::showHistory()
         if (!v.text) {
             text = tr("<i>no text</i>");
         } else {
-            // The words the change brought, marked.
-            qsizetype at = 0;
-            for (const WordSpan &word : v.changed) {
-                text += v.text->mid(at, word.start - at).toHtmlEscaped();
-                text += QStringLiteral("<span style=\"background-color:#ffe58a\">%1</span>").arg(v.text->mid(word.start, word.length).toHtmlEscaped());
-                at = word.start + word.length;
-            }
-            text += v.text->mid(at).toHtmlEscaped();
+            text = marked(*v.text, v.changed, QStringLiteral("background-color:#ffe58a")); // the words the change brought
             if (v.text->isEmpty())
                 text = tr("<i>empty</i>");
         }

@@ -30,6 +30,9 @@ public:
     QLabel *secondLabel() const { return m_second; }
     QPlainTextEdit *editor() const { return m_editor; }
     QLabel *cleaningNote() const { return m_cleaning; }
+    // For a translation that needs review because its English changed: the English it was made
+    // for and today's, the words that differ marked; hidden otherwise.
+    QLabel *reviewNote() const { return m_reviewNote; }
     QTextBrowser *suggestionList() const { return m_suggestions; }
     QListWidget *useList() const { return m_uses; }
     QLabel *useNote() const { return m_useNote; }
@@ -51,6 +54,7 @@ protected:
 private:
     void refresh();
     void showUses();
+    void showReviewNote();
     void showSuggestions();
     void editorChanged();
 
@@ -64,6 +68,7 @@ private:
     QLabel *m_editedCaption = nullptr;
     QPlainTextEdit *m_editor = nullptr;
     QLabel *m_cleaning = nullptr;
+    QLabel *m_reviewNote = nullptr;
     QTextBrowser *m_suggestions = nullptr;
     QListWidget *m_uses = nullptr;
     QLabel *m_useNote = nullptr;

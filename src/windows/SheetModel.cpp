@@ -75,11 +75,25 @@ bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int ro
 
 QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Vertical && m_rowMarker && m_rowMarker(section + 1)) {
-        if (role == Qt::DecorationRole)
-            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-        if (role == Qt::ToolTipRole)
-            return tr("The translation checks found something in this row");
+    if (orientation == Qt::Vertical && m_rowMarker && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
+        const RowMarks marks = m_rowMarker(section + 1);
+        const bool needsReview = marks.review == ReviewState::NeedsReview;
+        const bool reviewed = marks.review == ReviewState::Reviewed;
+        if (role == Qt::DecorationRole && (marks.findings || needsReview || reviewed))
+            return QApplication::style()->standardIcon(marks.findings ? QStyle::SP_MessageBoxWarning
+                                                       : needsReview  ? QStyle::SP_BrowserReload
+                                                                      : QStyle::SP_DialogApplyButton);
+        if (role == Qt::ToolTipRole) {
+            QStringList tips;
+            if (marks.findings)
+                tips << tr("The translation checks found something in this row");
+            if (needsReview)
+                tips << tr("The translation needs review: its English changed since it was made, or it was marked so");
+            if (reviewed)
+                tips << tr("The translation is reviewed");
+            if (!tips.isEmpty())
+                return tips.join(QLatin1Char('\n'));
+        }
     }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return QAbstractTableModel::headerData(section, orientation, role);

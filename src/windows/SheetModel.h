@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/Sheet.h"
+#include "review/ReviewStates.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -29,8 +30,13 @@ public:
     // Sends the changes gathered so far (normally done on the next event-loop turn).
     void flushChanges();
 
-    // Rows to mark in the row header (with an icon and a tooltip), by row from 1.
-    void setRowMarker(std::function<bool(int row)> marker) { m_rowMarker = std::move(marker); }
+    // What the row header shows of a row (an icon and a tooltip): findings of the checks,
+    // and where its translation stands.
+    struct RowMarks {
+        bool findings = false;
+        ReviewState review = ReviewState::Translated;
+    };
+    void setRowMarker(std::function<RowMarks(int row)> marker) { m_rowMarker = std::move(marker); }
     void rowMarksChanged();
 
 private:
@@ -41,7 +47,7 @@ private:
     int m_columns = 0;
     bool m_flushQueued = false;
     bool m_protected = false;
-    std::function<bool(int)> m_rowMarker;
+    std::function<RowMarks(int)> m_rowMarker;
 };
 
 } // namespace lng

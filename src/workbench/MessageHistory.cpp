@@ -23,22 +23,14 @@ MessageHistory::MessageHistory(Workbench &bench)
 
 MessageHistory::~MessageHistory() = default;
 
-void MessageHistory::forget()
-{
-    m_db.reset();
-}
-
 bool MessageHistory::read(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error)
 {
-    if (!m_db) {
-        auto db = std::make_unique<MessageDatabase>();
-        if (!m_bench.openDatabase(*db, error, MessageDatabase::Access::ReadOnly))
-            return false;
-        m_db = std::move(db);
-    }
-    if (m_db->readLedger(query, changes, error))
+    MessageDatabase *db = m_bench.readingDatabase(error);
+    if (!db)
+        return false;
+    if (db->readLedger(query, changes, error))
         return true;
-    m_db.reset(); // a connection that failed once is made anew next time
+    m_bench.forgetReadingDatabase(); // a connection that failed once is made anew next time
     return false;
 }
 

@@ -17,8 +17,7 @@ class Workbench;
 
 // The saved history of the messages, as the window shows it: the versions of a message's
 // texts for the message pane, and the messages changed since a moment or by someone for the
-// filter. It reads the folder's database (or server) through a connection of its own, made
-// at the first question after each load.
+// filter. It reads through the workbench's reading connection.
 class MessageHistory {
 public:
     // One saved version of a text: what a change left.
@@ -55,15 +54,11 @@ public:
     // The version of those versionsOf last answered that ID_RestoreVersion puts back.
     void choose(int index) { m_chosen = index; }
 
-    // Forgets the connection (after a load, which may have switched databases).
-    void forget();
-
 private:
     bool read(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error);
     std::vector<int> rowsOf(const std::vector<LedgerChange> &changes) const;
 
     Workbench &m_bench;
-    std::unique_ptr<MessageDatabase> m_db;
     int m_shownRow = 0;
     std::vector<Version> m_shown;
     int m_chosen = -1;

@@ -2,6 +2,7 @@
 
 #include "MessageFocus.h"
 #include "MessageHistory.h"
+#include "TableReview.h"
 #include "TableLoader.h"
 #include "TableSaver.h"
 #include "core/Author.h"
@@ -51,6 +52,7 @@ Workbench::Workbench(SharedState &state, Prompts &prompts, Clipboard &clipboard,
     m_recovery = std::make_unique<RecoverySession>(*this);
     m_focus = std::make_unique<MessageFocus>(*this);
     m_messageHistory = std::make_unique<MessageHistory>(*this);
+    m_review = std::make_unique<TableReview>(*this);
     // Many rows change at once on an undo, a redo or an import: count them again.
     QObject::connect(&m_history, &TableHistory::manyCellsChanged, &m_progress, &TranslationProgress::recount);
 }
@@ -123,12 +125,31 @@ bool Workbench::openDatabase(MessageDatabase &db, QString *error, MessageDatabas
     return db.open(databasePath(), access, error);
 }
 
+void Workbench::reloadReview()
+{
+    QString error;
+    if (!m_review->reload(&error))
+        status(QStringLiteral("The review states cannot be read: %1").arg(error));
+}
+
+MessageDatabase *Workbench::readingDatabase(QString *error)
+{
+    if (!m_reading) {
+        auto db = std::make_unique<MessageDatabase>();
+        if (!openDatabase(*db, error, MessageDatabase::Access::ReadOnly))
+            return nullptr;
+        m_reading = std::move(db);
+    }
+    return m_reading.get();
+}
+
 bool Workbench::LoadTable()
 {
     const bool loaded = loadTable(*this);
     if (loaded) {
         m_history.startAfresh(); // the table is the database's again
-        m_messageHistory->forget();
+        m_reading.reset(); // the load may have switched databases
+        reloadReview();
         rowFilter = {};
         applyRowFilter(m_table, rowFilter);
         m_findings->clear(); // they were of other texts
@@ -151,6 +172,7 @@ bool Workbench::SaveTable()
     }
     const bool nothingSaved = saveTable(*this, m_saveRowObserver);
     if (!nothingSaved) {
+        reloadReview(); // the save kept the bases of what it wrote
         // The journal keeps only what the save did not write.
         std::set<int> written {m_state.EditedLanguageField};
         if (m_state.IsUnlocked)

@@ -22,6 +22,7 @@ namespace lng {
 
 class MessageFocus;
 class MessageHistory;
+class TableReview;
 
 // The main window without its widgets: the message table, the hidden exchange grid, the
 // procedures that load and save the table, and the command table the toolbar dispatches into.
@@ -43,6 +44,10 @@ public:
     RecoverySession &recovery() { return *m_recovery; }
     MessageFocus &focus() { return *m_focus; }
     MessageHistory &messageHistory() { return *m_messageHistory; }
+    TableReview &review() { return *m_review; }
+    // Reads the review states of the edited language again (after a load, a save, a change of
+    // the edited language).
+    void reloadReview();
 
     const QString &folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;
@@ -64,6 +69,11 @@ public:
     // Opens the folder's database (or the server it points to) for writing; asks the user for
     // a server's password when libpq finds none.
     bool openDatabase(MessageDatabase &db, QString *error, MessageDatabase::Access access = MessageDatabase::Access::ReadWrite);
+    // A connection that only reads, for what the window shows beside the table (history,
+    // review states): made at the first question after each load, and made anew after a
+    // failure; nullptr when it cannot be made.
+    MessageDatabase *readingDatabase(QString *error);
+    void forgetReadingDatabase() { m_reading.reset(); }
 
     // Fills the table from the database; reports any failure itself and answers whether the
     // load ran to its end.
@@ -126,6 +136,8 @@ private:
     std::unique_ptr<RecoverySession> m_recovery;
     std::unique_ptr<MessageFocus> m_focus;
     std::unique_ptr<MessageHistory> m_messageHistory;
+    std::unique_ptr<MessageDatabase> m_reading;
+    std::unique_ptr<TableReview> m_review;
     std::function<void(const QString &)> m_statusReporter;
     QString m_lastStatus;
     StoredSnapshot m_snapshot;
