@@ -46,20 +46,9 @@ public:
 int HistoryCommand::run(Tool &tool, const Arguments &args)
 {
     LedgerQuery query;
-    for (const QString &text : args.positional) {
-        bool ok = false;
-        const qlonglong number = text.toLongLong(&ok);
-        if (!ok || number <= 0)
-            return tool.usage(QStringLiteral("\"%1\" is not a message number").arg(text));
-        query.numbers.push_back(number);
-    }
+    if (!readNumbers(tool, args.positional, &query.numbers) || !readLanguage(tool, args, &query.fields))
+        return 2;
     const LanguageCatalogue names = catalogue();
-    if (args.values.count(QStringLiteral("--language"))) {
-        const QString language = tool.languageName(args.value(QStringLiteral("--language")));
-        if (language.isEmpty())
-            return 2;
-        query.fields.push_back(*names.fieldOf(language));
-    }
     if (!readMoment(tool, args, QStringLiteral("--since"), &query.since))
         return 2;
     if (args.values.count(QStringLiteral("--author")))

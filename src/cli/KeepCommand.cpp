@@ -1,5 +1,6 @@
 // lngtool keep: translations stay as they are after a fix of their English.
 #include "Command.h"
+#include "LedgerArguments.h"
 #include "Tool.h"
 #include "db/MessageDatabase.h"
 #include "review/ReviewStates.h"
@@ -32,13 +33,8 @@ int KeepCommand::run(Tool &tool, const Arguments &args)
     if (args.positional.isEmpty())
         return tool.usage(QStringLiteral("name the messages"));
     std::vector<std::int64_t> numbers;
-    for (const QString &text : args.positional) {
-        bool ok = false;
-        const qlonglong number = text.toLongLong(&ok);
-        if (!ok || number <= 0)
-            return tool.usage(QStringLiteral("\"%1\" is not a message number").arg(text));
-        numbers.push_back(number);
-    }
+    if (!readNumbers(tool, args.positional, &numbers))
+        return 2;
     MessageDatabase db;
     QString cause;
     bool made = false;

@@ -1,11 +1,37 @@
 #include "LedgerArguments.h"
 
+#include "ToolArguments.h"
 #include "core/Moments.h"
 #include "db/MessageDatabase.h"
 
 #include <QDateTime>
 
 namespace lng::cli {
+
+bool readNumbers(Tool &tool, const QStringList &texts, std::vector<std::int64_t> *numbers)
+{
+    for (const QString &text : texts) {
+        bool ok = false;
+        const qlonglong number = text.toLongLong(&ok);
+        if (!ok || number <= 0) {
+            tool.usage(QStringLiteral("\"%1\" is not a message number").arg(text));
+            return false;
+        }
+        numbers->push_back(number);
+    }
+    return true;
+}
+
+bool readLanguage(Tool &tool, const Arguments &args, std::vector<int> *fields)
+{
+    if (!args.values.count(QStringLiteral("--language")))
+        return true;
+    const QString language = tool.languageName(args.value(QStringLiteral("--language")));
+    if (language.isEmpty())
+        return false;
+    fields->push_back(*catalogue().fieldOf(language));
+    return true;
+}
 
 bool readMoment(Tool &tool, const Arguments &args, const QString &option, std::optional<std::int64_t> *moment)
 {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace lng {
 class MessageDatabase;
@@ -16,6 +17,12 @@ class MessageDatabase;
 
 // What the commands that read the change history share: moments, authors and output formats.
 namespace lng::cli {
+
+// The message numbers of the command line; false after a usage error for one that is not.
+bool readNumbers(Tool &tool, const QStringList &texts, std::vector<std::int64_t> *numbers);
+// The field of --language, added to `fields` when the option is given; false after a usage
+// error for an unknown language.
+bool readLanguage(Tool &tool, const Arguments &args, std::vector<int> *fields);
 
 // Reads the moment (see momentOf; the command line's are in UTC) given to `option` into `moment` (left alone when the option is missing);
 // false after a usage error for one that is not a moment.

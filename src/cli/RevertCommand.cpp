@@ -72,15 +72,9 @@ int RevertCommand::run(Tool &tool, const Arguments &args)
     } else {
         return tool.usage(QStringLiteral("name the changes: --set ID, or --author NAME --since DATE"));
     }
-    if (!readMoment(tool, args, QStringLiteral("--since"), &query.since))
+    if (!readMoment(tool, args, QStringLiteral("--since"), &query.since) || !readLanguage(tool, args, &query.fields))
         return 2;
     const LanguageCatalogue names = catalogue();
-    if (args.values.count(QStringLiteral("--language"))) {
-        const QString language = tool.languageName(args.value(QStringLiteral("--language")));
-        if (language.isEmpty())
-            return 2;
-        query.fields.push_back(*names.fieldOf(language));
-    }
     const bool dryRun = args.has(QStringLiteral("--dry-run"));
 
     MessageDatabase db;

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace lng::bases {
 
 // The fields of the bases' table, in this order; a table with other fields is not ours.
@@ -16,6 +18,19 @@ inline QString foreignLayout(const QStringList &found)
     return QStringLiteral("the table TranslationBases beside Languages is not this program's review states (its fields "
                           "are %1; the states need %2); rename or remove it")
         .arg(found.join(QStringLiteral(", ")), Fields.join(QStringLiteral(", ")));
+}
+
+// The SELECT of the bases of the given fields (all: none given), in the order of Fields.
+inline QString select(const std::vector<int> &fields)
+{
+    QString sql = QStringLiteral("SELECT \"Field\", \"Number\", \"Basis\", \"Mark\", \"Author\", \"Time\" FROM \"TranslationBases\"");
+    if (!fields.empty()) {
+        QStringList wanted;
+        for (int field : fields)
+            wanted << QString::number(field);
+        sql += QStringLiteral(" WHERE \"Field\" IN (%1)").arg(wanted.join(QStringLiteral(", ")));
+    }
+    return sql;
 }
 
 } // namespace lng::bases

@@ -61,13 +61,7 @@ bool ServerStore::forEachBasis(const std::vector<int> &fields, const std::functi
     *kept = !found.isEmpty();
     if (found.isEmpty())
         return true;
-    QString sql = QStringLiteral("SELECT \"Field\", \"Number\", \"Basis\", \"Mark\", \"Author\", \"Time\" FROM \"TranslationBases\"");
-    if (!fields.empty()) {
-        QStringList wanted;
-        for (int field : fields)
-            wanted << QString::number(field);
-        sql += QStringLiteral(" WHERE \"Field\" IN (%1)").arg(wanted.join(QStringLiteral(", ")));
-    }
+    const QString sql = bases::select(fields);
     Result rows = run(sql, {}, error);
     if (!rows)
         return false;
