@@ -5,7 +5,17 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <map>
+
 namespace lng {
+
+namespace {
+bool byKey(const TranslationBasis &a, const TranslationBasis &b)
+{
+    return a.field != b.field ? a.field < b.field : a.number < b.number;
+}
+} // namespace
 
 QString stateName(ReviewState state)
 {
@@ -37,9 +47,18 @@ bool TranslationBases::read(const MessageDatabase &db, const std::vector<int> &f
 {
     m_bases.clear();
     m_kept = false;
-    return db.forEachBasis(
-        fields, [this](const TranslationBasis &basis) { m_bases.emplace(std::make_pair(basis.field, basis.number), basis); }, &m_kept,
-        error);
+    if (!db.forEachBasis(fields, [this](const TranslationBasis &basis) { m_bases.push_back(basis); }, &m_kept, error))
+        return false;
+    // A file gives them in this order already; a server in any.
+    if (!std::is_sorted(m_bases.begin(), m_bases.end(), byKey)) {
+        std::map<std::pair<int, std::int64_t>, TranslationBasis> sorted;
+        for (TranslationBasis &basis : m_bases)
+            sorted.emplace(std::make_pair(basis.field, basis.number), std::move(basis));
+        m_bases.clear();
+        for (auto &[key, basis] : sorted)
+            m_bases.push_back(std::move(basis));
+    }
+    return true;
 }
 
 bool countReviewStates(const MessageDatabase &db, const std::vector<int> &fields, ReviewCounts *counts, QString *error)
@@ -109,10 +128,23 @@ bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numb
     return db.writeBases(written, error);
 }
 
+void TranslationBases::set(const TranslationBasis &basis)
+{
+    const auto at = std::lower_bound(m_bases.begin(), m_bases.end(), basis, byKey);
+    if (at != m_bases.end() && at->field == basis.field && at->number == basis.number)
+        *at = basis;
+    else
+        m_bases.insert(at, basis);
+    m_kept = true;
+}
+
 const TranslationBasis *TranslationBases::of(std::int64_t number, int field) const
 {
-    const auto found = m_bases.find({field, number});
-    return found == m_bases.end() ? nullptr : &found->second;
+    TranslationBasis key;
+    key.field = field;
+    key.number = number;
+    const auto at = std::lower_bound(m_bases.begin(), m_bases.end(), key, byKey);
+    return at != m_bases.end() && at->field == field && at->number == number ? &*at : nullptr;
 }
 
 } // namespace lng

@@ -32,9 +32,11 @@ public:
     // Whether the database keeps bases at all (before the first write of ours it does not).
     bool kept() const { return m_kept; }
     const TranslationBasis *of(std::int64_t number, int field) const;
+    // Keeps a basis written meanwhile, replacing the one of its message and field.
+    void set(const TranslationBasis &basis);
 
 private:
-    std::map<std::pair<int, std::int64_t>, TranslationBasis> m_bases; // field, number
+    std::vector<TranslationBasis> m_bases; // by field, then number
     bool m_kept = false;
 };
 

@@ -1,5 +1,6 @@
 #include "TableLoader.h"
 
+#include "TableReview.h"
 #include "Workbench.h"
 #include "core/Texts.h"
 #include "db/MessageDatabase.h"
@@ -58,6 +59,13 @@ bool loadTable(Workbench &bench)
     if (!db.readRecords({1, 2, selection.secondField, selection.editedField}, &records, &error, &versions)) {
         bench.critical(texts::cannotLoadDatabase(dbPath, error));
         return false;
+    }
+    // Where the edited language's translations stand; without them the table is still shown.
+    TranslationBases bases;
+    QString basesError;
+    if (selection.editedField >= MessageTableLayout::FirstTranslationField && !bases.read(db, {selection.editedField}, &basesError)) {
+        bases = {};
+        bench.status(QStringLiteral("The review states cannot be read: %1").arg(basesError));
     }
     bool nullComments = false;
     bool nullEnglish = false;
@@ -131,6 +139,7 @@ bool loadTable(Workbench &bench)
     table.SetLeftVisibleColumn(1);
     table.SetActiveColumn(1);
     bench.IsLoaded = true;
+    bench.review().take(std::move(bases));
 
     if (!leftOut.isEmpty())
         bench.information(texts::recordsLeftOut(leftOut));

@@ -14,18 +14,12 @@ TableReview::TableReview(Workbench &bench)
 {
 }
 
-bool TableReview::reload(QString *error)
+void TableReview::apply(const std::vector<TranslationBasis> &written)
 {
-    m_bases = {};
-    const int field = m_bench.state().EditedLanguageField;
-    if (!m_bench.IsLoaded || field < MessageTableLayout::FirstTranslationField)
-        return true;
-    MessageDatabase *db = m_bench.readingDatabase(error);
-    if (db && m_bases.read(*db, {field}, error))
-        return true;
-    m_bases = {};
-    m_bench.forgetReadingDatabase();
-    return false;
+    for (const TranslationBasis &basis : written) {
+        if (basis.field == m_bench.state().EditedLanguageField)
+            m_bases.set(basis);
+    }
 }
 
 const TranslationBasis *TableReview::storedBasis(int row, bool *edited) const

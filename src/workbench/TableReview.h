@@ -12,15 +12,16 @@ namespace lng {
 class Workbench;
 
 // The review states of the edited language's translations as the table shows them: against
-// the bases the database keeps (read after each load and save), and for a text edited since,
+// the bases the database keeps (read with each load, kept with each save), and for a text edited since,
 // translated against the English beside it, as the next save will keep it.
 class TableReview {
 public:
     explicit TableReview(Workbench &bench);
 
-    // Reads the bases of the edited language again; answers false (with the cause) when they
-    // cannot be read, and every translation then counts as translated.
-    bool reload(QString *error);
+    // The bases of the edited language as a load read them (none: every translation counts
+    // as translated), and those a save kept since.
+    void take(TranslationBases bases) { m_bases = std::move(bases); }
+    void apply(const std::vector<TranslationBasis> &written);
 
     ReviewState stateOf(int row) const;
     // The English the row's translation was made against, when it needs review for a change of

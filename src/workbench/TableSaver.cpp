@@ -2,6 +2,7 @@
 
 #include "OthersEdits.h"
 #include "SavedBases.h"
+#include "TableReview.h"
 #include "Workbench.h"
 #include "core/TextRules.h"
 #include "core/Texts.h"
@@ -598,7 +599,8 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
     if (gaveUp())
         return true;
     // A translation the user wrote was made against the English the table shows beside it.
-    if (!db.writeBases(basesOfEdits(bench, writer.textsWritten()), &error)) {
+    const std::vector<TranslationBasis> bases = basesOfEdits(bench, writer.textsWritten());
+    if (!db.writeBases(bases, &error)) {
         db.rollback();
         bench.critical(texts::cannotSaveToDatabase(dbPath, error));
         return true;
@@ -608,6 +610,7 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
         bench.critical(texts::cannotSaveToDatabase(dbPath, error));
         return true;
     }
+    bench.review().apply(bases);
     bench.lastSaveNullsMadeEmpty = writer.nullsMadeEmpty(bench.storedSnapshot());
     writer.recordIn(bench.storedSnapshot());
     others.afterSave(bench);

@@ -125,13 +125,6 @@ bool Workbench::openDatabase(MessageDatabase &db, QString *error, MessageDatabas
     return db.open(databasePath(), access, error);
 }
 
-void Workbench::reloadReview()
-{
-    QString error;
-    if (!m_review->reload(&error))
-        status(QStringLiteral("The review states cannot be read: %1").arg(error));
-}
-
 MessageDatabase *Workbench::readingDatabase(QString *error)
 {
     if (!m_reading) {
@@ -149,7 +142,6 @@ bool Workbench::LoadTable()
     if (loaded) {
         m_history.startAfresh(); // the table is the database's again
         m_reading.reset(); // the load may have switched databases
-        reloadReview();
         rowFilter = {};
         applyRowFilter(m_table, rowFilter);
         m_findings->clear(); // they were of other texts
@@ -172,7 +164,6 @@ bool Workbench::SaveTable()
     }
     const bool nothingSaved = saveTable(*this, m_saveRowObserver);
     if (!nothingSaved) {
-        reloadReview(); // the save kept the bases of what it wrote
         // The journal keeps only what the save did not write.
         std::set<int> written {m_state.EditedLanguageField};
         if (m_state.IsUnlocked)

@@ -45,9 +45,6 @@ public:
     MessageFocus &focus() { return *m_focus; }
     MessageHistory &messageHistory() { return *m_messageHistory; }
     TableReview &review() { return *m_review; }
-    // Reads the review states of the edited language again (after a load, a save, a change of
-    // the edited language).
-    void reloadReview();
 
     const QString &folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;
