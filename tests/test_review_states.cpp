@@ -85,6 +85,8 @@ TEST(ReviewStates, SavesAndImportsKeepTheBasesOfWhatTheyWrite)
     EXPECT_EQ(spanishStats(), "Spanish,2,2,0,100.0,1,0,no");
     EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"check", "Spanish", "--checks", "outdated", "--folder", f.folder()}, &out), 0);
     EXPECT_TRUE(out.startsWith("Spanish\t101\toutdated\twarning\tmade for \"File\"; the English is now \"Files\"\n")) << out.toStdString();
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"build", "Spanish", "--folder", f.folder()}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(" was built\nSpanish: 1 translations need review\n")) << out.toStdString();
 
     const QString po = f.folder() + "/edited.po";
     writeFile(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"

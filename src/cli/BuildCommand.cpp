@@ -2,7 +2,9 @@
 #include "Command.h"
 #include "Tool.h"
 #include "ToolArguments.h"
+#include "db/MessageDatabase.h"
 #include "exchange/MessageFileBuilder.h"
+#include "review/ReviewStates.h"
 
 namespace lng::cli {
 
@@ -41,6 +43,15 @@ int BuildCommand::run(Tool &tool, const Arguments &args)
         builds.emplace_back(*names.fieldOf(language), language);
     // One pass over the database serves every language.
     const std::vector<BuildReport> reports = buildMessageFilesIn(tool.folder(), builds, tool.server());
+    // Every translation is built; those whose English changed since are named in the report.
+    std::vector<int> fields;
+    for (const auto &[field, name] : builds)
+        fields.push_back(field);
+    ReviewCounts review;
+    MessageDatabase db;
+    QString cause;
+    if (!db.open(tool.databasePath(), MessageDatabase::Access::ReadOnly, &cause) || !countReviewStates(db, fields, &review, &cause))
+        review.needsReview.assign(fields.size(), 0); // the build stands; only the note is missing
     int status = 0;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const BuildReport &report = reports[i];
@@ -51,6 +62,8 @@ int BuildCommand::run(Tool &tool, const Arguments &args)
             continue;
         }
         tool.print(report.path + QStringLiteral(" was built\n"));
+        if (const int outdated = review.needsReview[i]; outdated > 0)
+            tool.print(QStringLiteral("%1: %2 translations need review\n").arg(language).arg(outdated));
         for (const QString &warning : buildWarnings(report))
             tool.error(QStringLiteral("warning: %1: %2").arg(report.path, warning));
     }

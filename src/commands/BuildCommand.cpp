@@ -2,6 +2,7 @@
 
 #include "core/Texts.h"
 #include "exchange/MessageFileBuilder.h"
+#include "workbench/TableReview.h"
 #include "workbench/Workbench.h"
 
 namespace lng {
@@ -24,7 +25,11 @@ void BuildMessageFile(Workbench &bench)
         return;
     }
     bench.information(texts::wasBuilt(report.path));
-    const QString warning = buildWarnings(report).join(QStringLiteral("\n\n"));
+    QStringList warnings = buildWarnings(report);
+    // Every translation is built; those whose English changed since are counted.
+    if (const int outdated = bench.review().counts().needsReview; outdated > 0)
+        warnings << QStringLiteral("%1 translations need review").arg(outdated);
+    const QString warning = warnings.join(QStringLiteral("\n\n"));
     if (!warning.isEmpty())
         bench.prompts().message(warning, Buttons::Ok, Icon::Exclamation, NoTitle);
 }
