@@ -46,8 +46,10 @@ TEST(Ledger, WindowSavesImportsAndOtherProgramsAreEachNamed)
     QString text = QString::fromUtf8(readFile(po));
     text.replace("msgctxt \"102\"\nmsgid \"Edit\"\nmsgstr \"\"", "msgctxt \"102\"\nmsgid \"Edit\"\nmsgstr \"Editar\"");
     writeFile(po, text.toUtf8());
-    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", po, "--author", "Kim Lee", "--folder", f.folder()}, &out), 0)
+    // The save changed the English of 101: its Spanish goes out needing review and stays out.
+    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", po, "--author", "Kim Lee", "--folder", f.folder()}, &out), 1)
         << out.toStdString();
+    EXPECT_TRUE(out.startsWith("1 translation updated, 0 unchanged, 1 not applied")) << out.toStdString();
     execSql(f.dbPath(), "UPDATE Languages SET German = 'Datei' WHERE Number = 101");
 
     const std::vector<LedgerChange> all = ledgerAt(f.dbPath());

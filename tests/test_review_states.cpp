@@ -149,3 +149,43 @@ TEST(ReviewStates, KeepMakesTodaysEnglishTheBasis)
     EXPECT_EQ(bases.at({12, 101}).author, "Lee");
     EXPECT_EQ(bases.at({12, 102}).author, "Ana"); // not named, not touched
 }
+
+// The exports carry the states, and the translators' tools see them: exactly the translations
+// that need review are fuzzy (msgattrib), with the English they were made for as the
+// previous msgid; in XLIFF they need review and are not approved, a reviewed one is signed off;
+// importing the file again applies none of them.
+TEST(ReviewStates, ExportsMarkTheTranslationsThatNeedReview)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("AllLanguages.Lng");
+    createDatabase(path, {{101, {{2, "Open the file"}, {12, "Abrir el archivo"}}}, {102, {{2, "Close"}, {12, "Cerrar"}}},
+                          {103, {{2, "Save"}, {12, "Guardar"}}}, {104, {{2, "Help"}}}});
+    {
+        MessageDatabase db;
+        QString error;
+        bool made = false;
+        ASSERT_TRUE(db.open(path, MessageDatabase::Access::ReadWrite, &error) && db.begin(&error) && db.ensureBases("Ana", &made, &error)
+                    && db.writeBases({{103, 12, QString("Save"), ReviewMark::Reviewed, "Kim", 1800000000}}, &error) && db.commit(&error))
+            << error.toStdString();
+    }
+    execSql(path, "UPDATE Languages SET English = 'Open a file\nfrom the disk' WHERE Number = 101");
+    QString out;
+    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"export", "Spanish", "--format", "po", "--output", dir.filePath("es.po"), "--folder", dir.path()}, &out), 0);
+    ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"export", "Spanish", "--format", "xliff", "--output", dir.filePath("es.xlf"), "--folder", dir.path()}, &out), 0);
+
+    const QString po = QString::fromUtf8(readFile(dir.filePath("es.po")));
+    EXPECT_TRUE(po.contains("#: 101\n#, fuzzy\n#| msgid \"Open the file\"\nmsgctxt \"101\"\n")) << po.toStdString();
+    EXPECT_EQ(runProgram("msgfmt", {"-c", "-o", dir.filePath("es.mo"), dir.filePath("es.po")}, &out), 0) << out.toStdString();
+    ASSERT_EQ(runProgram("msgattrib", {"--only-fuzzy", "--no-wrap", dir.filePath("es.po")}, &out), 0) << out.toStdString();
+    EXPECT_EQ(out.count("msgctxt"), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("msgctxt \"101\"")) << out.toStdString();
+
+    const QString xliff = QString::fromUtf8(readFile(dir.filePath("es.xlf")));
+    EXPECT_EQ(xliff.count("state=\"needs-review-translation\""), 1) << xliff.toStdString();
+    EXPECT_EQ(xliff.count("state=\"signed-off\""), 1);
+    EXPECT_EQ(xliff.count("approved=\"yes\""), 2); // Cerrar and Guardar
+    for (const char *file : {"es.po", "es.xlf"}) {
+        ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", dir.filePath(file), "--folder", dir.path()}, &out), 1);
+        EXPECT_TRUE(out.contains("message 101")) << out.toStdString();
+    }
+}

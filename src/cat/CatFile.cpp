@@ -240,12 +240,17 @@ bool writeXliff(QIODevice &device, const CatFile &file, QString *error)
         xml.writeAttribute(QStringLiteral("id"), id);
         xml.writeAttribute(QStringLiteral("resname"), id);
         xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        // A translation is approved (translators' tools take any other as fuzzy) unless its
+        // English changed since it was made: then it needs review.
         const bool translated = !isUntranslated(entry.target);
-        if (translated)
+        if (translated && !entry.fuzzy)
             xml.writeAttribute(QStringLiteral("approved"), QStringLiteral("yes"));
         writeXmlTextElement(xml, QStringLiteral("source"), entry.english);
         xml.writeStartElement(QStringLiteral("target"));
-        xml.writeAttribute(QStringLiteral("state"), translated ? QStringLiteral("translated") : QStringLiteral("needs-translation"));
+        xml.writeAttribute(QStringLiteral("state"), !translated   ? QStringLiteral("needs-translation")
+                                                    : entry.fuzzy ? QStringLiteral("needs-review-translation")
+                                                    : entry.reviewed ? QStringLiteral("signed-off")
+                                                                     : QStringLiteral("translated"));
         writeXmlText(xml, entry.target);
         xml.writeEndElement();
         if (!entry.comment.isEmpty())
@@ -444,6 +449,19 @@ bool writePo(QIODevice &device, const CatFile &file, QString *error)
         // The number as a reference too: tools that drop msgctxt (po2xliff) keep references.
         const QByteArray number = QByteArray::number(entry.number);
         out += "#: " + number + '\n';
+        // A translation whose English changed is fuzzy, with the English it was made for as
+        // the previous msgid, as msgmerge writes it.
+        if (entry.fuzzy && !isUntranslated(entry.target)) {
+            out += "#, fuzzy\n";
+            if (entry.previousEnglish) {
+                QByteArray previous;
+                appendPoString(previous, "msgid", *entry.previousEnglish);
+                for (const QByteArray &line : previous.split('\n')) {
+                    if (!line.isEmpty())
+                        out += "#| " + line + '\n';
+                }
+            }
+        }
         out += "msgctxt \"" + number + "\"\n";
         appendPoString(out, "msgid", entry.english);
         appendPoString(out, "msgstr", entry.target);

@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <optional>
+
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +24,10 @@ struct CatEntry {
     // Why the entry cannot be taken as it stands (inline codes a plain text cannot keep,
     // plural forms); empty when it can.
     QString unusable {};
+    // Written only: the translation was reviewed, or its English changed since it was made
+    // (then `fuzzy` is set too, with the English it was made for when that differs).
+    bool reviewed = false;
+    std::optional<QString> previousEnglish {};
 };
 
 // A file for translators' tools: the language it is in and its messages.

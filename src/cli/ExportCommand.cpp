@@ -9,6 +9,7 @@
 #include "db/MessageDatabase.h"
 #include "exchange/XlsFile.h"
 #include "grid/Sheet.h"
+#include "review/ReviewStates.h"
 
 namespace lng::cli {
 
@@ -24,8 +25,10 @@ int exportCat(Tool &tool, const QString &language, CatFormat format, const QStri
     MessageDatabase db;
     MessageDatabase::Records records;
     QString cause;
+    const int field = *catalogue().fieldOf(language);
+    TranslationBases bases;
     if (!db.open(tool.databasePath(), MessageDatabase::Access::ReadOnly, &cause)
-        || !db.readRecords({1, 2, *catalogue().fieldOf(language)}, &records, &cause)) {
+        || !db.readRecords({1, 2, field}, &records, &cause) || !bases.read(db, {field}, &cause)) {
         tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause);
         return 1;
     }
@@ -36,8 +39,15 @@ int exportCat(Tool &tool, const QString &language, CatFormat format, const QStri
         tool.error(tool.shownDatabase() + QStringLiteral(": ") + line);
     for (const auto &[number, r] : numbers.index) {
         const QString &edited = records.field(r, 2).value_or(QString());
-        file.entries.push_back({number, records.field(r, 1).value_or(QString()), isUntranslated(edited) ? QString() : edited,
-                                records.field(r, 0).value_or(QString())});
+        CatEntry entry {number, records.field(r, 1).value_or(QString()), isUntranslated(edited) ? QString() : edited,
+                        records.field(r, 0).value_or(QString())};
+        const TranslationBasis *basis = bases.of(number, field);
+        const ReviewState state = reviewStateOf(edited, records.field(r, 1), basis);
+        entry.fuzzy = state == ReviewState::NeedsReview;
+        entry.reviewed = state == ReviewState::Reviewed;
+        if (entry.fuzzy && basis->basis.value_or(QString()) != entry.english)
+            entry.previousEnglish = basis->basis.value_or(QString());
+        file.entries.push_back(std::move(entry));
     }
     const QString path = output.isEmpty() ? tool.pathInFolder(suggestedCatFileName(language, format)) : output;
     if (!writeCatFile(path, format, file, &cause)) {

@@ -3,6 +3,7 @@
 #include "cat/CatPlan.h"
 #include "core/TextRules.h"
 #include "core/Texts.h"
+#include "workbench/TableReview.h"
 #include "workbench/Workbench.h"
 
 #include <QFileInfo>
@@ -42,8 +43,13 @@ void exportForTranslation(Workbench &bench, const QString &path)
     for (const auto &[number, row] : messageRows(table)) {
         // A translation that holds nothing visible goes out untranslated, as every count here sees it.
         const QString &edited = table.CellText(row, EditedColumn);
-        file.entries.push_back({number, table.CellText(row, EnglishColumn), isUntranslated(edited) ? QString() : edited,
-                                table.CellText(row, CommentsColumn)});
+        CatEntry entry {number, table.CellText(row, EnglishColumn), isUntranslated(edited) ? QString() : edited,
+                        table.CellText(row, CommentsColumn)};
+        const ReviewState review = bench.review().stateOf(row);
+        entry.fuzzy = review == ReviewState::NeedsReview;
+        entry.reviewed = review == ReviewState::Reviewed;
+        entry.previousEnglish = bench.review().outdatedBasis(row);
+        file.entries.push_back(std::move(entry));
     }
     QString error;
     if (!writeCatFile(path, format, file, &error)) {
