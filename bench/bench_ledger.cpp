@@ -14,7 +14,7 @@
 using namespace lng;
 
 // 9,999 texts changed in one transaction (every 100th with range(1) = 100), as a save writes
-// them: 0 without the ledger, 1 with it (the triggers and a change set). The database grows by
+// them: 0 without the ledger, 1 with it (a change set, whose rows a large save writes itself). The database grows by
 // the history's rows; the counter says how many bytes a ledger row took for the bytes of its
 // two texts.
 static void BM_LedgerWrites(benchmark::State &state)
@@ -50,7 +50,10 @@ static void BM_LedgerWrites(benchmark::State &state)
         state.counters["disk_per_text_byte"] = static_cast<double>(QFileInfo(path).size() - sizeBefore) / static_cast<double>(textBytes);
     state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_LedgerWrites)->Args({0, 1})->Args({1, 1})->Args({0, 100})->Args({1, 100})->Unit(benchmark::kMillisecond);
+// Each full save adds an entry for every message to the ledger's index by message, so a save
+// costs more as the ledger grows: the writes and their floor run the same number of passes.
+constexpr int kSavePasses = 8;
+BENCHMARK(BM_LedgerWrites)->Args({0, 1})->Args({1, 1})->Args({0, 100})->Args({1, 100})->Unit(benchmark::kMillisecond)->Iterations(kSavePasses);
 
 namespace {
 // A database whose ledger holds 2,000,000 changes: 200 saves of every message, made once per run.
@@ -208,4 +211,4 @@ static void BM_LedgerFloor(benchmark::State &state)
     sqlite3_finalize(insert);
     sqlite3_close(raw);
 }
-BENCHMARK(BM_LedgerFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(kSavePasses);

@@ -385,6 +385,69 @@ TEST_P(StoreContract, ARolledBackChangeLeavesNoLedgerRow)
     EXPECT_EQ(all[0].set, 0);
 }
 
+// A save of thousands of texts records the same rows as a save of one, and whatever way it
+// ends, other programs' changes go on being recorded afterwards.
+TEST_P(StoreContract, ALargeChangeSetRecordsTheSameRowsAndLeavesTheLedgerWhole)
+{
+    std::vector<Message> messages;
+    for (std::int64_t number = 101; number <= 400; ++number)
+        messages.push_back({number, {{12, QStringLiteral("Old %1").arg(number)}}});
+    messages.push_back({500, {}});
+    add(messages);
+    QString error;
+    ASSERT_TRUE(db.prepareLedger(&error)) << error.toStdString();
+    const auto writeAll = [&](const QString &prefix) {
+        ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+        ASSERT_TRUE(db.beginChangeSet({"Ana", ChangeVia::Import}, &error)) << error.toStdString();
+        for (std::int64_t number = 101; number <= 400; ++number)
+            ASSERT_TRUE(db.updateRecord(number, {{12, prefix + QString::number(number)}}, &error)) << error.toStdString();
+    };
+
+    // Cut off: nothing is written and the ledger still sees another program.
+    writeAll(QStringLiteral("Lost "));
+    db.rollback();
+    sql(QStringLiteral("UPDATE \"Languages\" SET \"Spanish\" = 'Otro' WHERE \"Number\" = 101"));
+    std::vector<LedgerChange> all = ledgerOf(db);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].set, 0);
+    EXPECT_EQ(all[0].after, QString("Otro"));
+
+    writeAll(QStringLiteral("New "));
+    const std::int64_t set = db.changeSetId();
+    ASSERT_TRUE(db.updateRecord(500, {{12, ""}, {7, "Datei"}}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.updateRecord(500, {{7, "Datei"}}, &error)) << error.toStdString(); // no change, no row
+    ASSERT_TRUE(db.updateRecord(999, {{7, "Datei"}}, &error)) << error.toStdString(); // no such record, no row
+    ASSERT_TRUE(db.addRecord(501, {{2, "Edit"}}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.commit(&error)) << error.toStdString();
+    sql(QStringLiteral("UPDATE \"Languages\" SET \"Spanish\" = 'Otra vez' WHERE \"Number\" = 101"));
+
+    LedgerQuery ours;
+    ours.set = set;
+    all = ledgerOf(db, ours);
+    ASSERT_EQ(all.size(), 300u + 3u);
+    std::map<std::pair<std::int64_t, int>, std::pair<std::optional<QString>, std::optional<QString>>> rows;
+    for (const LedgerChange &c : all) {
+        EXPECT_EQ(c.author, "Ana");
+        EXPECT_GT(c.time, 1700000000);
+        rows[{static_cast<std::int64_t>(c.number), c.field}] = {c.before, c.after};
+    }
+    using Row = std::pair<std::optional<QString>, std::optional<QString>>;
+    EXPECT_EQ(rows[std::make_pair(std::int64_t(101), 12)], Row(QString("Otro"), QString("New 101")));
+    EXPECT_EQ(rows[std::make_pair(std::int64_t(400), 12)], Row(QString("Old 400"), QString("New 400")));
+    EXPECT_EQ(rows[std::make_pair(std::int64_t(500), 12)], Row(std::nullopt, QString("")));
+    EXPECT_EQ(rows[std::make_pair(std::int64_t(500), 7)], Row(std::nullopt, QString("Datei")));
+    EXPECT_EQ(rows[std::make_pair(std::int64_t(501), 2)], Row(std::nullopt, QString("Edit")));
+    const std::vector<LedgerChange> latest = ledgerOf(db, [] {
+        LedgerQuery q;
+        q.limit = 1;
+        return q;
+    }());
+    ASSERT_EQ(latest.size(), 1u);
+    EXPECT_EQ(latest[0].set, 0);
+    EXPECT_EQ(latest[0].before, QString("New 101"));
+    EXPECT_EQ(latest[0].after, QString("Otra vez"));
+}
+
 // A table under the ledger's name that is not ours stops the write, names the table, and
 // nothing is written.
 TEST_P(StoreContract, AForeignLedgerTableStopsTheWrite)

@@ -5,13 +5,19 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+
 #include <map>
+#include <utility>
 
 namespace lng {
 
 namespace {
 constexpr int kTriggers = MessageTableLayout::FieldCount - 1 + 2; // one per text field, insert, delete
 const char kNow[] = "CAST(strftime('%s', 'now') AS INTEGER)";
+const char kInsertChange[] = "INSERT INTO \"Changes\" (\"SetId\", \"Number\", \"Field\", \"Before\", \"After\", \"Time\") ";
+// From this many writes on, a change set writes its own ledger rows (see noteWriteInSet).
+constexpr int kOwnRowsFrom = 200;
 } // namespace
 
 bool SqliteStore::sideTableFields(const QString &table, QStringList *fields, QString *error) const
@@ -41,17 +47,24 @@ bool SqliteStore::ensureLedger(QString *error)
     if (!changes.isEmpty() && !sets.isEmpty() && count.step() == sqlite::Statement::Step::Row && count.integer(0) == kTriggers)
         return true;
 
-    const QString languages = sqlite::quoteIdentifier(MessageTableLayout::TableName);
-    const QString number = fieldName(0);
-    const QString setId = QStringLiteral("(SELECT \"SetId\" FROM \"LedgerContext\")");
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
         "CREATE TABLE IF NOT EXISTS \"ChangeSets\" (\"Id\" INTEGER PRIMARY KEY, \"Author\" TEXT NOT NULL, \"Role\" TEXT, "
         "\"Via\" TEXT NOT NULL, \"Time\" INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS \"Changes\" (\"Id\" INTEGER PRIMARY KEY, \"SetId\" INTEGER, \"Number\" NUMERIC, "
         "\"Field\" INTEGER NOT NULL, \"Before\" TEXT, \"After\" TEXT, \"Time\" INTEGER NOT NULL, \"Role\" TEXT);"
         "CREATE INDEX IF NOT EXISTS \"ChangesByMessage\" ON \"Changes\" (\"Number\");"
-        "CREATE TABLE IF NOT EXISTS \"LedgerContext\" (\"SetId\" INTEGER);");
-    const QString insert = QStringLiteral("INSERT INTO \"Changes\" (\"SetId\", \"Number\", \"Field\", \"Before\", \"After\", \"Time\") ");
+        "CREATE TABLE IF NOT EXISTS \"LedgerContext\" (\"SetId\" INTEGER);")
+        + ledgerTriggersSql();
+    return m_connection.exec(sql.toUtf8().constData(), error);
+}
+
+QString SqliteStore::ledgerTriggersSql() const
+{
+    const QString languages = sqlite::quoteIdentifier(MessageTableLayout::TableName);
+    const QString number = fieldName(0);
+    const QString setId = QStringLiteral("(SELECT \"SetId\" FROM \"LedgerContext\")");
+    const QString insert = QLatin1String(kInsertChange);
+    QString sql;
     // A trigger per text field, fired only by an UPDATE that sets it: a save writes one field
     // of a record, and only that field's trigger runs.
     QStringList inserted, deleted;
@@ -69,7 +82,7 @@ bool SqliteStore::ensureLedger(QString *error)
     sql += QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"Ledger_Delete\" AFTER DELETE ON %1 BEGIN %2SELECT %3, OLD.%4, f, v, NULL, %5 "
                           "FROM (%6) WHERE v IS NOT NULL; END;")
                .arg(languages, insert, setId, number, QLatin1String(kNow), deleted.join(QStringLiteral(" UNION ALL ")));
-    return m_connection.exec(sql.toUtf8().constData(), error);
+    return sql;
 }
 
 bool SqliteStore::openChangeSet(const ChangeSet &set, std::int64_t *id, QString *error)
@@ -87,6 +100,9 @@ bool SqliteStore::openChangeSet(const ChangeSet &set, std::int64_t *id, QString 
         return false;
     }
     *id = sqlite3_last_insert_rowid(m_connection.handle());
+    m_openSet = *id;
+    m_writesInSet = 0;
+    m_setTime = QDateTime::currentSecsSinceEpoch();
     // The triggers read the set from here; nobody else ever sees the row, which goes before the commit.
     return m_connection.exec(QStringLiteral("DELETE FROM \"LedgerContext\"; INSERT INTO \"LedgerContext\" VALUES (%1);")
                                  .arg(*id).toUtf8().constData(),
@@ -95,7 +111,86 @@ bool SqliteStore::openChangeSet(const ChangeSet &set, std::int64_t *id, QString 
 
 bool SqliteStore::closeChangeSet(QString *error)
 {
+    const bool own = std::exchange(m_ownLedgerRows, false);
+    m_openSet = 0;
+    if (own && !m_connection.exec(ledgerTriggersSql().toUtf8().constData(), error))
+        return false;
     return m_connection.exec("DELETE FROM \"LedgerContext\"", error);
+}
+
+bool SqliteStore::noteWriteInSet(QString *error)
+{
+    if (m_openSet == 0 || m_ownLedgerRows || ++m_writesInSet < kOwnRowsFrom)
+        return true;
+    QString drop;
+    for (int field = 1; field < MessageTableLayout::FieldCount; ++field)
+        drop += QStringLiteral("DROP TRIGGER IF EXISTS \"Ledger_Update_%1\";").arg(field);
+    drop += QStringLiteral("DROP TRIGGER IF EXISTS \"Ledger_Insert\"; DROP TRIGGER IF EXISTS \"Ledger_Delete\";");
+    if (!m_connection.exec(drop.toUtf8().constData(), error))
+        return false;
+    m_ownLedgerRows = true;
+    return true;
+}
+
+// The rows the update triggers would write, from the record as it is before the update.
+bool SqliteStore::ledgerRowsOfUpdate(std::int64_t number, const FieldValues &values, QString *error)
+{
+    for (const auto &[field, text] : values) {
+        sqlite::Statement &row = m_ledgerUpdates[field];
+        if (!row.isPrepared()
+            && !row.prepare(m_connection,
+                            QStringLiteral("%1SELECT ?1, %2, %3, %4, ?2, ?4 FROM %5 WHERE %2 = ?3 AND %4 IS NOT ?2")
+                                .arg(QLatin1String(kInsertChange), fieldName(0))
+                                .arg(field)
+                                .arg(fieldName(field), sqlite::quoteIdentifier(MessageTableLayout::TableName)),
+                            error))
+            return false;
+        row.reset();
+        row.bindInt(1, m_openSet);
+        row.bindText(2, text);
+        bindKey(row, 3, number);
+        row.bindInt(4, m_setTime);
+        if (row.step() == sqlite::Statement::Step::Error) {
+            if (error)
+                *error = m_connection.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rows the insert trigger would write: one for each field the new record sets.
+bool SqliteStore::ledgerRowsOfAdd(std::int64_t number, const FieldValues &values, QString *error)
+{
+    if (!m_ledgerAdd.isPrepared()
+        && !m_ledgerAdd.prepare(m_connection, QStringLiteral("%1VALUES (?1, ?2, ?3, NULL, ?4, ?5)").arg(QLatin1String(kInsertChange)),
+                                error))
+        return false;
+    for (const auto &[field, text] : values) {
+        m_ledgerAdd.reset();
+        m_ledgerAdd.bindInt(1, m_openSet);
+        m_ledgerAdd.bindInt(2, number);
+        m_ledgerAdd.bindInt(3, field);
+        m_ledgerAdd.bindText(4, text);
+        m_ledgerAdd.bindInt(5, m_setTime);
+        if (m_ledgerAdd.step() == sqlite::Statement::Step::Error) {
+            if (error)
+                *error = m_connection.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteStore::ledgerRowsOfNullsMadeEmpty(int field, QString *error)
+{
+    const QString rows = QStringLiteral("%1SELECT %2, %3, %4, NULL, '', %5 FROM %6 WHERE %7 IS NULL")
+                             .arg(QLatin1String(kInsertChange))
+                             .arg(m_openSet)
+                             .arg(fieldName(0))
+                             .arg(field)
+                             .arg(QString::number(m_setTime), sqlite::quoteIdentifier(MessageTableLayout::TableName), fieldName(field));
+    return m_connection.exec(rows.toUtf8().constData(), error);
 }
 
 bool SqliteStore::forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const

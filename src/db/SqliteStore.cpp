@@ -305,6 +305,8 @@ bool SqliteStore::readRecord(std::int64_t number, const std::vector<int> &fields
 
 bool SqliteStore::replaceNullByEmpty(int field, QString *error)
 {
+    if (m_ownLedgerRows && !ledgerRowsOfNullsMadeEmpty(field, error))
+        return false;
     sqlite::Statement update;
     if (!update.prepare(m_connection,
                         QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL").arg(sqlite::quoteIdentifier(MessageDatabase::TableName), fieldName(field)),
@@ -364,6 +366,8 @@ bool SqliteStore::updateRecord(std::int64_t number, const FieldValues &values, Q
         *found = false;
     if (values.empty())
         return true;
+    if (!noteWriteInSet(error) || (m_ownLedgerRows && !ledgerRowsOfUpdate(number, values, error)))
+        return false;
     sqlite::Statement &update = updateStatement(values, error);
     if (!update.isPrepared())
         return false;
@@ -400,6 +404,8 @@ bool SqliteStore::addRecord(std::int64_t number, const FieldValues &values, QStr
             return false;
         m_insertKey = key;
     }
+    if (!noteWriteInSet(error))
+        return false;
     m_insert.reset();
     m_insert.bindInt(1, number);
     int parameter = 2;
@@ -411,7 +417,7 @@ bool SqliteStore::addRecord(std::int64_t number, const FieldValues &values, QStr
         m_insert.reset();
         return false;
     }
-    return true;
+    return !m_ownLedgerRows || ledgerRowsOfAdd(number, values, error);
 }
 
 bool SqliteStore::keepOthersFromWriting(QString *)
@@ -434,6 +440,9 @@ bool SqliteStore::commit(QString *error)
 
 void SqliteStore::rollback()
 {
+    // The rollback brings back any dropped triggers.
+    m_openSet = 0;
+    m_ownLedgerRows = false;
     if (m_connection.inTransaction())
         m_connection.exec("ROLLBACK");
 }

@@ -63,6 +63,15 @@ private:
     static StoredNumber storedNumber(const sqlite::Statement &select);
     // Binds the key a record is found by: its number, or the text it is stored as.
     void bindKey(sqlite::Statement &statement, int index, std::int64_t number) const;
+    // The ledger's triggers, as created and recreated.
+    QString ledgerTriggersSql() const;
+    // A large change set writes its ledger rows itself: the triggers cost a save more than
+    // the rows do. They are dropped inside the transaction and back before its commit, so no
+    // other writer and no cut-off save ever sees the table without them.
+    bool noteWriteInSet(QString *error);
+    bool ledgerRowsOfUpdate(std::int64_t number, const FieldValues &values, QString *error);
+    bool ledgerRowsOfAdd(std::int64_t number, const FieldValues &values, QString *error);
+    bool ledgerRowsOfNullsMadeEmpty(int field, QString *error);
 
     QString m_path;
     sqlite::Connection m_connection;
@@ -73,6 +82,12 @@ private:
     QString m_selectOneKey;
     std::uint32_t m_insertKey = 0;
     std::map<std::int64_t, QString> m_textNumbers; // numbers stored as texts, by value
+    std::int64_t m_openSet = 0;     // the change set being written, 0 for none
+    int m_writesInSet = 0;
+    std::int64_t m_setTime = 0;     // the time its own ledger rows carry
+    bool m_ownLedgerRows = false;   // the triggers are dropped until the set closes
+    std::map<int, sqlite::Statement> m_ledgerUpdates; // by field
+    sqlite::Statement m_ledgerAdd;
 };
 
 } // namespace lng
