@@ -39,10 +39,11 @@ void CellState::restore(Sheet &sheet, int row, int col) const
 // One step: the cells it changed, with what they held before and after.
 class TableHistory::Step : public QUndoCommand {
 public:
-    Step(TableHistory &history, const QString &label, std::vector<Change> changes)
+    Step(TableHistory &history, const QString &label, std::vector<Change> changes, std::shared_ptr<SideChange> side)
         : QUndoCommand(label)
         , m_history(history)
         , m_changes(std::move(changes))
+        , m_side(std::move(side))
         , m_bytes(sizeof(*this) + m_changes.capacity() * sizeof(Change))
     {
         for (const Change &change : m_changes)
@@ -52,6 +53,7 @@ public:
     // What the step holds, roughly: its records and their texts.
     std::size_t bytes() const { return m_bytes; }
     const std::vector<Change> &changes() const { return m_changes; }
+    const std::shared_ptr<SideChange> &side() const { return m_side; }
 
     // For the cells in `pending` this step changed: where its first change of each started
     // from, or where its last one left it, becomes what the table shows now; those cells
@@ -88,16 +90,25 @@ private:
             for (const Change &change : m_changes)
                 put(change);
         }
+        if (m_side)
+            m_side->apply(!backwards);
         m_history.notify(m_changes);
+        if (m_side && m_changes.empty())
+            emit m_history.rowsChanged(m_side->rows());
         emit m_history.manyCellsChanged();
         // The active cell follows the step, so the user sees what came back.
-        const Change &first = m_changes.front();
-        table.setActiveCell(first.row, first.col);
+        if (!m_changes.empty()) {
+            const Change &first = m_changes.front();
+            table.setActiveCell(first.row, first.col);
+        } else if (m_side && !m_side->rows().empty()) {
+            table.setActiveCell(m_side->rows().front(), table.ActiveColumn());
+        }
         table.ScrollToActiveCell();
     }
 
     TableHistory &m_history;
     std::vector<Change> m_changes;
+    std::shared_ptr<SideChange> m_side;
     std::size_t m_bytes;
     bool m_done = false;
 };
@@ -168,12 +179,20 @@ bool TableHistory::recordChange(const QString &label, int rows, const std::vecto
     return result;
 }
 
-void TableHistory::push(const QString &label, std::vector<Change> changes)
+void TableHistory::recordSide(const QString &label, std::shared_ptr<SideChange> side)
 {
-    if (changes.empty())
+    const std::vector<int> rows = side->rows();
+    push(label, {}, std::move(side));
+    emit rowsChanged(rows);
+    emit manyCellsChanged();
+}
+
+void TableHistory::push(const QString &label, std::vector<Change> changes, std::shared_ptr<SideChange> side)
+{
+    if (changes.empty() && !side)
         return;
     notify(changes);
-    auto *step = new Step(*this, label, std::move(changes));
+    auto *step = new Step(*this, label, std::move(changes), std::move(side));
     m_bytes += step->bytes();
     m_stack.push(step); // drops the steps that were undone, and beyond the step limit the oldest
     keepWithinBytes();
@@ -196,6 +215,7 @@ void TableHistory::keepWithinBytes()
     struct Kept {
         QString label;
         std::vector<Change> changes;
+        std::shared_ptr<SideChange> side;
     };
     std::vector<Kept> kept;
     std::size_t total = 0;
@@ -204,7 +224,7 @@ void TableHistory::keepWithinBytes()
         if (total + step->bytes() > ByteLimit && !kept.empty())
             break;
         total += step->bytes();
-        kept.push_back({step->text(), step->changes()});
+        kept.push_back({step->text(), step->changes(), step->side()});
     }
     // The last load or save stays the unmodified point only when it is the newest step; an
     // older one goes with the steps dropped (undoing back to it no longer clears the flag).
@@ -212,7 +232,7 @@ void TableHistory::keepWithinBytes()
     const bool modified = m_state.IsModified;
     m_stack.clear();
     for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-        m_stack.push(new Step(*this, it->label, std::move(it->changes)));
+        m_stack.push(new Step(*this, it->label, std::move(it->changes), std::move(it->side)));
     if (topIsClean)
         m_stack.setClean();
     else

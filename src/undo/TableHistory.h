@@ -7,6 +7,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace lng {
@@ -22,6 +23,16 @@ struct CellState {
     static CellState of(const Sheet &sheet, int row, int col);
     void restore(Sheet &sheet, int row, int col) const;
     bool operator==(const CellState &) const = default;
+};
+
+// A change beside the cells (marks kept with the table's texts) that a step undoes and redoes.
+class SideChange {
+public:
+    virtual ~SideChange() = default;
+    // Puts back what was before (`forward` false) or what the change made (true).
+    virtual void apply(bool forward) = 0;
+    // The rows it concerns, for the window to show them anew.
+    virtual std::vector<int> rows() const = 0;
 };
 
 // The undo history of the message table. Every edit of the user's (typing, a paste, a clear)
@@ -45,6 +56,10 @@ public:
     // as one step named `label`; answers what `change` answered. Nothing is recorded when
     // no cell changed.
     bool recordChange(const QString &label, int rows, const std::vector<int> &columns, const std::function<bool()> &change);
+
+    // Records a change beside the cells that the caller has just made, as one step; the table
+    // counts as changed until the step is undone.
+    void recordSide(const QString &label, std::shared_ptr<SideChange> side);
 
     // Called for every cell a step changes, when it is made, undone or redone.
     void setCellObserver(std::function<void(int row, int col)> observer) { m_observer = std::move(observer); }
@@ -79,7 +94,7 @@ private:
     void cellAboutToBeEdited(int row, int col);
     void cellEdited(int row, int col);
     void groupFinished(Sheet::EditKind kind);
-    void push(const QString &label, std::vector<Change> changes);
+    void push(const QString &label, std::vector<Change> changes, std::shared_ptr<SideChange> side = {});
     void keepWithinBytes();
     std::size_t m_bytes = 0; // held by the steps on the stack, roughly
     void notify(const std::vector<Change> &changes);
