@@ -24,6 +24,7 @@ struct MessageTableLayout {
     static inline const QString ChangesTable = QStringLiteral("Changes");
     static inline const QString ChangeSetsTable = QStringLiteral("ChangeSets");
     static inline const QString BasesTable = QStringLiteral("TranslationBases");
+    static constexpr int EnglishField = 2;
     // The fields that hold translations of English: they have review states.
     static constexpr int FirstTranslationField = 3;
     // The name a new database gives the field of this ordinal ("Number", "Comments", "English", ...).

@@ -95,18 +95,56 @@ bool countReviewStates(const MessageDatabase &db, const std::vector<int> &fields
     return true;
 }
 
+namespace {
+// The fields of English's translations, and the bases the database keeps for them.
+std::vector<int> translationFields()
+{
+    std::vector<int> fields;
+    for (int field = MessageTableLayout::FirstTranslationField; field < MessageTableLayout::FieldCount; ++field)
+        fields.push_back(field);
+    return fields;
+}
+
+// English, then each translation field.
+std::vector<int> englishAndTranslations()
+{
+    std::vector<int> read {2};
+    const std::vector<int> fields = translationFields();
+    read.insert(read.end(), fields.begin(), fields.end());
+    return read;
+}
+} // namespace
+
+bool countNeedingReview(MessageDatabase &db, const std::vector<std::int64_t> &numbers, int *count, QString *error)
+{
+    *count = 0;
+    const std::vector<int> fields = translationFields();
+    TranslationBases bases;
+    if (!bases.read(db, fields, error))
+        return false;
+    if (!bases.kept())
+        return true;
+    const std::vector<int> read = englishAndTranslations();
+    for (std::int64_t number : numbers) {
+        std::vector<std::optional<QString>> values;
+        bool found = false;
+        if (!db.readRecord(number, read, &values, &found, error))
+            return false;
+        for (std::size_t f = 0; found && f < fields.size(); ++f)
+            *count += reviewStateOf(values[f + 1].value_or(QString()), values[0], bases.of(number, fields[f])) == ReviewState::NeedsReview;
+    }
+    return true;
+}
+
 bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numbers, const QString &author,
                       std::vector<int> *kept, QString *error)
 {
     kept->assign(numbers.size(), -1);
-    std::vector<int> fields;
-    for (int field = MessageTableLayout::FirstTranslationField; field < MessageTableLayout::FieldCount; ++field)
-        fields.push_back(field);
+    const std::vector<int> fields = translationFields();
     TranslationBases bases;
     if (!bases.read(db, fields, error))
         return false;
-    std::vector<int> read {2};
-    read.insert(read.end(), fields.begin(), fields.end());
+    const std::vector<int> read = englishAndTranslations();
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
     std::vector<TranslationBasis> written;
     for (std::size_t i = 0; i < numbers.size(); ++i) {

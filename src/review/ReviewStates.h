@@ -47,6 +47,9 @@ private:
 bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numbers, const QString &author,
                       std::vector<int> *kept, QString *error);
 
+// How many translations of these messages, in every language, need review in the database.
+bool countNeedingReview(MessageDatabase &db, const std::vector<std::int64_t> &numbers, int *count, QString *error);
+
 // For each field, how many messages' translations need review and how many are reviewed
 // (each message counted once, by its first record, as the counts of translations do).
 struct ReviewCounts {

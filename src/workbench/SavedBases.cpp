@@ -3,9 +3,13 @@
 #include "Workbench.h"
 #include "core/TableLayout.h"
 #include "core/TextRules.h"
+#include "TableReview.h"
+#include "db/MessageDatabase.h"
+#include "review/ReviewStates.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -36,6 +40,58 @@ std::vector<TranslationBasis> basesOfEdits(Workbench &bench, const std::vector<s
         bases.push_back({number, field, CleanText(table.CellText(row->second, EnglishColumn)), ReviewMark::None, author, now});
     }
     return bases;
+}
+
+bool SavedReview::write(Workbench &bench, MessageDatabase &db, const std::vector<std::pair<std::int64_t, int>> &written, QString *error)
+{
+    // A translation the user wrote was made against the English the table shows beside it.
+    m_written = basesOfEdits(bench, written);
+    // Keep Translations makes every language stand against the English now written; then
+    // each confirmed or marked translation of the edited language is kept as the command set it.
+    const TableReview &review = bench.review();
+    std::vector<std::int64_t> kept;
+    for (const auto &[number, english] : review.keptMessages())
+        kept.push_back(number);
+    std::vector<int> keptCounts;
+    if (!db.writeBases(m_written, error) || !keepTranslations(db, kept, bench.author(), &keptCounts, error))
+        return false;
+    Sheet &table = bench.table();
+    const int edited = bench.state().EditedLanguageField;
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    std::vector<TranslationBasis> marked;
+    for (int row = 1; row <= TableRows; ++row) {
+        if (!review.hasPending(row))
+            continue;
+        const std::int64_t number = static_cast<std::int64_t>(table.CellNumber(row, PositionColumn));
+        const auto pending = review.pending().find(number);
+        if (pending != review.pending().end() && pending->second.text == table.CellText(row, EditedColumn)
+            && std::none_of(marked.begin(), marked.end(), [&](const TranslationBasis &b) { return b.number == number; }))
+            marked.push_back({number, edited, pending->second.basis, pending->second.mark, bench.author(), now});
+    }
+    if (!db.writeBases(marked, error))
+        return false;
+    m_written.insert(m_written.end(), marked.begin(), marked.end());
+    // The translations, in every language, that a change of English left needing review.
+    m_englishChanged.clear();
+    for (const auto &[number, field] : written) {
+        if (field == MessageTableLayout::EnglishField
+            && std::find(kept.begin(), kept.end(), number) == kept.end())
+            m_englishChanged.push_back(number);
+    }
+    return countNeedingReview(db, m_englishChanged, &m_needReview, error);
+}
+
+void SavedReview::committed(Workbench &bench, const MessageDatabase &db, bool basesMade) const
+{
+    // A save that made the bases gave every translation one: they are read as a load reads them.
+    TranslationBases all;
+    QString error;
+    if (basesMade && all.read(db, {bench.state().EditedLanguageField}, &error)) {
+        bench.review().take(std::move(all));
+        return;
+    }
+    bench.review().apply(m_written);
+    bench.review().pendingSaved();
 }
 
 } // namespace lng

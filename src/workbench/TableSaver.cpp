@@ -598,9 +598,8 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
     writer.flush();
     if (gaveUp())
         return true;
-    // A translation the user wrote was made against the English the table shows beside it.
-    const std::vector<TranslationBasis> bases = basesOfEdits(bench, writer.textsWritten());
-    if (!db.writeBases(bases, &error)) {
+    SavedReview review;
+    if (!review.write(bench, db, writer.textsWritten(), &error)) {
         db.rollback();
         bench.critical(texts::cannotSaveToDatabase(dbPath, error));
         return true;
@@ -610,7 +609,9 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
         bench.critical(texts::cannotSaveToDatabase(dbPath, error));
         return true;
     }
-    bench.review().apply(bases);
+    review.committed(bench, db, basesMade);
+    bench.lastSaveEnglishChanged = review.englishChanged();
+    bench.lastSaveNeedReview = review.needReview();
     bench.lastSaveNullsMadeEmpty = writer.nullsMadeEmpty(bench.storedSnapshot());
     writer.recordIn(bench.storedSnapshot());
     others.afterSave(bench);

@@ -183,6 +183,12 @@ bool Workbench::SaveTable()
                         .arg(lastSaveNullsMadeEmpty == 1 ? QString() : QStringLiteral("s"));
         if (lastSaveCleaned > 0)
             note += QStringLiteral("; %1 text(s) now show what was stored (quotes, spaces and line breaks cleaned)").arg(lastSaveCleaned);
+        if (lastSaveEnglishChanged > 0)
+            note += QStringLiteral("; English of %1 message%2 changed: %3 translation%4 need%5 review")
+                        .arg(lastSaveEnglishChanged)
+                        .arg(lastSaveEnglishChanged == 1 ? QString() : QStringLiteral("s"))
+                        .arg(lastSaveNeedReview)
+                        .arg(lastSaveNeedReview == 1 ? QString() : QStringLiteral("s"), lastSaveNeedReview == 1 ? QStringLiteral("s") : QString());
         if (lastSaveTakenIn > 0)
             note += QStringLiteral("; %1 text(s) others saved since your load were taken into the table").arg(lastSaveTakenIn);
         status(note);

@@ -114,6 +114,8 @@ public:
     int lastSaveCleaned = 0;
     int lastSaveTakenIn = 0; // texts others saved on the server, taken into the table
     int lastSaveNullsMadeEmpty = 0; // Null fields the save stored as empty texts, not counted as changes
+    int lastSaveEnglishChanged = 0; // messages whose English the save changed (not kept)
+    int lastSaveNeedReview = 0;     // their translations, in every language, that now need review
 
     // Shorthands for reporting.
     void critical(const QString &text, const Caption &caption = NoTitle);
