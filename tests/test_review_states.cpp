@@ -41,19 +41,6 @@ TEST(ReviewStates, FollowTheBasisAndTheMarks)
     }
 }
 
-namespace {
-std::map<std::pair<int, std::int64_t>, TranslationBasis> basesAt(const QString &path)
-{
-    MessageDatabase db;
-    QString error;
-    std::map<std::pair<int, std::int64_t>, TranslationBasis> bases;
-    bool kept = false;
-    EXPECT_TRUE(db.open(path, MessageDatabase::Access::ReadOnly, &error)) << error.toStdString();
-    EXPECT_TRUE(db.forEachBasis({}, [&](const TranslationBasis &b) { bases[{b.field, b.number}] = b; }, &kept, &error)) << error.toStdString();
-    EXPECT_TRUE(kept);
-    return bases;
-}
-} // namespace
 
 // The first save keeps every translation's basis; an edit is made against the English the
 // table shows; English changed by another program leaves the translation needing review until

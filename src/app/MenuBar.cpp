@@ -85,6 +85,8 @@ void buildMenuBar(QMainWindow &window, Workbench &bench, const std::function<QAc
     edit->addAction(next);
     edit->addSeparator();
     addTools(edit, {"ID_Unlock"});
+    edit->addAction(commandAction(window, bench, QStringLiteral("ID_AddMessage"), QStringLiteral("ID_AddMessage"),
+                                  QObject::tr("&Add Message"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}));
     edit->addSeparator();
     edit->addAction(commandAction(window, bench, QStringLiteral("ID_Preferences"), QStringLiteral("ID_Preferences"),
                                   QObject::tr("&Preferences\u2026"), {QKeySequence::Preferences}));
@@ -93,9 +95,29 @@ void buildMenuBar(QMainWindow &window, Workbench &bench, const std::function<QAc
     view->setObjectName(QStringLiteral("ViewMenu"));
     addTools(view, {"ID_Settings", "ID_Context"});
 
+    // The review commands act on the translation as typed so far, as Ctrl+Enter does.
+    const auto reviewAction = [&](const char *identifier, const QString &text, const QList<QKeySequence> &shortcuts) {
+        auto *action = new QAction(text, &window);
+        action->setObjectName(QString::fromLatin1(identifier));
+        action->setShortcuts(shortcuts);
+        QObject::connect(action, &QAction::triggered, &window, [&bench, commitEditing, identifier] {
+            commitEditing();
+            bench.dispatcher().dispatch(QString::fromLatin1(identifier));
+        });
+        return action;
+    };
+    QMenu *reviewMenu = bar->addMenu(QObject::tr("&Review"));
+    reviewMenu->setObjectName(QStringLiteral("ReviewMenu"));
+    reviewMenu->addAction(reviewAction("ID_ConfirmTranslation", QObject::tr("&Confirm Translation"), {QKeySequence(Qt::CTRL | Qt::Key_U)}));
+    reviewMenu->addAction(reviewAction("ID_MarkForReview", QObject::tr("Mark for &Review"), {}));
+    // Ctrl+Shift+U belongs to the input methods (IBus types a character by its code with it).
+    reviewMenu->addAction(reviewAction("ID_MarkReviewed", QObject::tr("Mark Re&viewed"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)}));
+
     QMenu *tools = bar->addMenu(QObject::tr("&Tools"));
     tools->setObjectName(QStringLiteral("ToolsMenu"));
     addTools(tools, {"ID_Rows", "ID_FindBlank", "ID_CheckCase"});
+    tools->addSeparator();
+    tools->addAction(reviewAction("ID_KeepTranslations", QObject::tr("&Keep Translations"), {}));
 }
 
 } // namespace lng

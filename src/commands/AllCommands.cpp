@@ -6,6 +6,7 @@
 #include "FillFromIdentical.h"
 #include "FilterCommands.h"
 #include "MovingOn.h"
+#include "ReviewCommands.h"
 #include "ShellCommands.h"
 #include "workbench/Workbench.h"
 
@@ -20,6 +21,7 @@ void bindAllCommands(Workbench &bench)
     bindMovingOn(bench);
     bindFilterCommands(bench);
     bindFillFromIdentical(bench);
+    bindReviewCommands(bench);
     bench.dispatcher().bind(QStringLiteral("ID_CheckTranslations"), [&bench] {
         bench.findings().runAll();
         bench.status(bench.findings().summary());

@@ -2,6 +2,7 @@
 
 #include "checks/LetterCase.h"
 #include "core/TextRules.h"
+#include "core/Texts.h"
 #include "workbench/Workbench.h"
 
 namespace lng {
@@ -9,7 +10,6 @@ namespace lng {
 namespace {
 const QString kBlankRowsPrefix = QStringLiteral("Rows remaining blank: ");
 const QString kNoBlankRow = QStringLiteral("No remaining blank row in this column");
-const QString kMustUnlock = QStringLiteral("Must unlock to call this function !");
 
 // One pass over rows 1..RowLimit.
 int casePass(Sheet &table, CasePass pass, std::uint32_t colour)
@@ -75,7 +75,7 @@ void FindNextBlankRow(Workbench &bench)
 void CheckLetterCase(Workbench &bench)
 {
     if (!bench.state().IsUnlocked) {
-        bench.information(kMustUnlock);
+        bench.information(texts::MustUnlock);
         return;
     }
     Sheet &table = bench.table();

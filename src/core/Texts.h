@@ -13,6 +13,7 @@ namespace lng::texts {
 inline const QString AppTitle = QStringLiteral("Tesmora V6 - Multi Languages DLL manager V1.04");
 
 inline const QString MustLoadFirst = QStringLiteral("Must load the file first!");
+inline const QString MustUnlock = QStringLiteral("Must unlock to call this function !");
 inline const QString WrongPassword = QStringLiteral("Wrong password!");
 inline const QString SaveChangesTitle = QStringLiteral("Save changes?");
 inline const QString SaveChangesFirst = QStringLiteral("Do you want to save changes first?");

@@ -9,9 +9,161 @@
 
 namespace lng {
 
+namespace {
+std::optional<std::int64_t> numberOf(Sheet &table, int row)
+{
+    if (table.CellTypeAt(row, PositionColumn) != CellType::Number)
+        return std::nullopt;
+    const double n = table.CellNumber(row, PositionColumn);
+    if (!(n > 0) || n != std::floor(n))
+        return std::nullopt;
+    return static_cast<std::int64_t>(n);
+}
+} // namespace
+
+// One review command: the pending bases and kept messages it changed, before and after.
+class TableReview::Step final : public SideChange {
+public:
+    struct Pending {
+        std::int64_t number;
+        std::optional<PendingBasis> before, after;
+    };
+    struct Kept {
+        std::int64_t number;
+        std::optional<QString> before, after;
+    };
+    Step(TableReview &review, std::vector<Pending> pending, std::vector<Kept> kept, std::vector<int> rows)
+        : m_review(review)
+        , m_pending(std::move(pending))
+        , m_kept(std::move(kept))
+        , m_rows(std::move(rows))
+    {
+    }
+
+    void apply(bool forward) override
+    {
+        for (const Pending &p : m_pending)
+            put(m_review.m_pending, p.number, forward ? p.after : p.before);
+        for (const Kept &k : m_kept)
+            put(m_review.m_kept, k.number, forward ? k.after : k.before);
+        m_review.m_bench.state().IsModified = true;
+    }
+    std::vector<int> rows() const override { return m_rows; }
+
+private:
+    template <typename Map, typename Value>
+    static void put(Map &map, std::int64_t number, const std::optional<Value> &value)
+    {
+        if (value)
+            map[number] = *value;
+        else
+            map.erase(number);
+    }
+
+    TableReview &m_review;
+    std::vector<Pending> m_pending;
+    std::vector<Kept> m_kept;
+    std::vector<int> m_rows;
+};
+
 TableReview::TableReview(Workbench &bench)
     : m_bench(bench)
 {
+}
+
+void TableReview::take(TranslationBases bases)
+{
+    m_bases = std::move(bases);
+    m_pending.clear();
+    m_kept.clear();
+}
+
+void TableReview::pendingSaved()
+{
+    m_pending.clear();
+    m_kept.clear();
+}
+
+const PendingBasis *TableReview::pendingOf(int row) const
+{
+    Sheet &table = m_bench.table();
+    const std::optional<std::int64_t> number = numberOf(table, row);
+    if (!number)
+        return nullptr;
+    const auto found = m_pending.find(*number);
+    return found != m_pending.end() && found->second.text == table.CellText(row, EditedColumn) ? &found->second : nullptr;
+}
+
+bool TableReview::hasPending(int row) const
+{
+    const std::optional<std::int64_t> number = numberOf(m_bench.table(), row);
+    return pendingOf(row) || (number && m_kept.count(*number));
+}
+
+TranslationBasis TableReview::effectiveBasis(int row) const
+{
+    Sheet &table = m_bench.table();
+    const QString english = CleanText(table.CellText(row, EnglishColumn));
+    if (const PendingBasis *pending = pendingOf(row))
+        return {0, 0, pending->basis, pending->mark, {}, 0};
+    bool edited = false;
+    if (const TranslationBasis *stored = storedBasis(row, &edited))
+        return *stored;
+    return {0, 0, english, ReviewMark::None, {}, 0}; // edited here, or nothing kept: translated
+}
+
+int TableReview::act(ReviewAction action, const std::vector<int> &rows)
+{
+    Sheet &table = m_bench.table();
+    std::vector<Step::Pending> pending;
+    std::vector<Step::Kept> kept;
+    std::vector<int> changedRows;
+    for (int row : rows) {
+        const std::optional<std::int64_t> number = numberOf(table, row);
+        if (!number)
+            continue;
+        const QString english = CleanText(table.CellText(row, EnglishColumn));
+        bool changed = false;
+        if (action == ReviewAction::KeepTranslations && m_kept.count(*number) == 0) {
+            kept.push_back({*number, std::nullopt, english});
+            m_kept[*number] = english;
+            changed = true;
+        }
+        const QString text = table.CellText(row, EditedColumn);
+        if (!isUntranslated(text)) {
+            const TranslationBasis now = effectiveBasis(row);
+            PendingBasis next {text, english, ReviewMark::None};
+            switch (action) {
+            case ReviewAction::Confirm:
+                break;
+            case ReviewAction::MarkForReview:
+                next.basis = now.basis;
+                next.mark = ReviewMark::Review;
+                break;
+            case ReviewAction::MarkReviewed:
+                next.mark = ReviewMark::Reviewed;
+                break;
+            case ReviewAction::KeepTranslations:
+                next.mark = now.mark;
+                break;
+            }
+            if (next.basis != now.basis || next.mark != now.mark) {
+                // Undone, even after a save, the translation stands where it stood.
+                pending.push_back({*number, PendingBasis {text, now.basis, now.mark}, next});
+                m_pending[*number] = next;
+                changed = true;
+            }
+        }
+        if (changed)
+            changedRows.push_back(row);
+    }
+    if (!changedRows.empty()) {
+        static const char *const labels[] = {"Confirm translation", "Mark for review", "Mark reviewed", "Keep Translations"};
+        m_bench.state().IsModified = true;
+        m_bench.history().recordSide(QString::fromLatin1(labels[static_cast<int>(action)]),
+                                     std::make_shared<Step>(*this, std::move(pending), std::move(kept), changedRows));
+    }
+    return static_cast<int>(changedRows.size());
 }
 
 void TableReview::apply(const std::vector<TranslationBasis> &written)
@@ -46,6 +198,11 @@ const TranslationBasis *TableReview::storedBasis(int row, bool *edited) const
 
 ReviewState TableReview::stateOf(int row) const
 {
+    if (const PendingBasis *pending = pendingOf(row)) {
+        const TranslationBasis basis {0, 0, pending->basis, pending->mark, {}, 0};
+        Sheet &table = m_bench.table();
+        return reviewStateOf(table.CellText(row, EditedColumn), CleanText(table.CellText(row, EnglishColumn)), &basis);
+    }
     if (!m_bases.kept())
         return isUntranslated(m_bench.table().CellText(row, EditedColumn)) ? ReviewState::Untranslated : ReviewState::Translated;
     bool edited = false;
@@ -56,14 +213,16 @@ ReviewState TableReview::stateOf(int row) const
 
 std::optional<QString> TableReview::outdatedBasis(int row) const
 {
-    bool edited = false;
-    const TranslationBasis *basis = storedBasis(row, &edited);
-    if (!basis || stateOf(row) != ReviewState::NeedsReview)
+    if (stateOf(row) != ReviewState::NeedsReview)
         return std::nullopt;
+    bool edited = false;
+    if (!pendingOf(row) && !storedBasis(row, &edited))
+        return std::nullopt;
+    const std::optional<QString> basis = effectiveBasis(row).basis;
     const QString english = m_bench.table().CellText(row, EnglishColumn);
-    if (basis->basis.value_or(QString()) == english)
+    if (basis.value_or(QString()) == english || basis.value_or(QString()) == CleanText(english))
         return std::nullopt; // marked for review, not changed
-    return basis->basis.value_or(QString());
+    return basis.value_or(QString());
 }
 
 TableReview::Counts TableReview::counts() const

@@ -172,4 +172,16 @@ void BenchFixture::loadWith(const std::vector<Message> &messages)
     ASSERT_TRUE(prompts.shown.empty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
 }
 
+std::map<std::pair<int, std::int64_t>, TranslationBasis> basesAt(const QString &path)
+{
+    MessageDatabase db;
+    QString error;
+    std::map<std::pair<int, std::int64_t>, TranslationBasis> bases;
+    bool kept = false;
+    EXPECT_TRUE(db.open(path, MessageDatabase::Access::ReadOnly, &error)) << error.toStdString();
+    EXPECT_TRUE(db.forEachBasis({}, [&](const TranslationBasis &b) { bases[{b.field, b.number}] = b; }, &kept, &error)) << error.toStdString();
+    EXPECT_TRUE(kept);
+    return bases;
+}
+
 } // namespace lng::test

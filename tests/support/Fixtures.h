@@ -54,6 +54,8 @@ void becomeUnprivileged();
 void handOver(const QString &path, int mode);
 // Runs SQL on a database file; fails the test on error.
 void execSql(const QString &path, const QString &sql);
+// The translation bases a database file keeps, by (field, number); it must keep them.
+std::map<std::pair<int, std::int64_t>, TranslationBasis> basesAt(const QString &path);
 
 // A workbench in a temporary application folder, with scripted prompts.
 struct BenchFixture {

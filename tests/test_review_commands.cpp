@@ -1,0 +1,157 @@
+// The reviewer's commands in the window: each one undo step, kept by the next save; Keep
+// Translations after a fix of English; Add Message.
+#include "Fixtures.h"
+
+#include "review/ReviewStates.h"
+#include "settings/SettingsFile.h"
+#include "workbench/TableReview.h"
+
+#include <gtest/gtest.h>
+
+using namespace lng;
+using namespace lng::test;
+
+namespace {
+const int kSpanish = 12;
+
+struct ReviewFixture : BenchFixture {
+    ReviewFixture()
+    {
+        EXPECT_TRUE(SettingsFile::write(bench->settingsPath(), {3, kSpanish, "French", "Spanish"}, nullptr));
+        loadWith({{101, {{2, "Open the file"}, {7, "Datei öffnen"}, {kSpanish, "Abrir el archivo"}}},
+                  {102, {{2, "Close"}, {7, "Schließen"}, {kSpanish, "Cerrar"}}},
+                  {103, {{2, "Save"}}}});
+        state.IsPasswordGiven = true;
+        // The first save keeps the bases from then on.
+        table().userSetText(3, EditedColumn, "Guardar");
+        EXPECT_FALSE(bench->SaveTable()) << prompts.texts().join('|').toStdString();
+    }
+    std::string stateOf(int row) { return stateName(bench->review().stateOf(row)).toStdString(); }
+    void on(int row, const char *command)
+    {
+        table().setActiveCell(row, EditedColumn);
+        bench->dispatcher().dispatch(QString::fromLatin1(command));
+    }
+    ReviewMark storedMark(std::int64_t number) { return basesAt(dbPath()).at({kSpanish, number}).mark; }
+};
+} // namespace
+
+// Mark for review, Mark reviewed and Confirm move a translation between the states; each is
+// one undo step; an edit makes a reviewed text translated again; the save keeps the marks, and
+// undoing after the save is saved again.
+TEST(ReviewCommands, MarksMoveBetweenStatesUndoAndAreSaved)
+{
+    ReviewFixture f;
+    ASSERT_EQ(f.stateOf(1), "translated");
+    f.on(1, "ID_MarkForReview");
+    EXPECT_EQ(f.stateOf(1), "needs review");
+    EXPECT_EQ(f.bench->lastStatus(), "1 translation marked for review");
+    EXPECT_TRUE(f.state.IsModified);
+    f.on(1, "ID_MarkReviewed");
+    EXPECT_EQ(f.stateOf(1), "reviewed");
+    EXPECT_EQ(f.bench->history().stack().undoText(), "Mark reviewed");
+    f.bench->history().undo();
+    EXPECT_EQ(f.stateOf(1), "needs review");
+    f.bench->history().undo();
+    EXPECT_EQ(f.stateOf(1), "translated");
+    EXPECT_FALSE(f.state.IsModified); // back where the save left it
+    f.bench->history().redo();
+    f.bench->history().redo();
+    EXPECT_EQ(f.stateOf(1), "reviewed");
+
+    // Nothing to mark in an untranslated row; the message pane's note stays as it is.
+    f.on(4, "ID_MarkReviewed");
+    EXPECT_EQ(f.bench->lastStatus(), "No translation here changes its state.");
+
+    ASSERT_FALSE(f.bench->SaveTable()) << f.prompts.texts().join('|').toStdString();
+    EXPECT_EQ(f.storedMark(101), ReviewMark::Reviewed);
+    EXPECT_EQ(f.stateOf(1), "reviewed");
+    ASSERT_TRUE(f.bench->LoadTable());
+    EXPECT_EQ(f.stateOf(1), "reviewed");
+
+    // Edited, a reviewed text is translated again; undoing the edit brings the mark back.
+    f.table().userSetText(1, EditedColumn, "Abrir archivo");
+    EXPECT_EQ(f.stateOf(1), "translated");
+    f.bench->history().undo();
+    EXPECT_EQ(f.stateOf(1), "reviewed");
+
+    // Marked for review and saved, then undone and saved: the database follows both times.
+    f.on(2, "ID_MarkForReview");
+    ASSERT_FALSE(f.bench->SaveTable());
+    EXPECT_EQ(f.storedMark(102), ReviewMark::Review);
+    f.bench->history().undo();
+    EXPECT_EQ(f.stateOf(2), "translated");
+    EXPECT_TRUE(f.state.IsModified);
+    ASSERT_FALSE(f.bench->SaveTable());
+    EXPECT_EQ(f.storedMark(102), ReviewMark::None);
+
+    // Confirm takes a translation whose English changed as it stands.
+    execSql(f.dbPath(), "UPDATE Languages SET English = 'Close all' WHERE Number = 102");
+    ASSERT_TRUE(f.bench->LoadTable());
+    ASSERT_EQ(f.stateOf(2), "needs review");
+    f.on(2, "ID_ConfirmTranslation");
+    EXPECT_EQ(f.stateOf(2), "translated");
+    EXPECT_EQ(f.bench->lastStatus(), "1 translation confirmed");
+    ASSERT_FALSE(f.bench->SaveTable());
+    EXPECT_EQ(basesAt(f.dbPath()).at({kSpanish, 102}).basis, QString("Close all"));
+}
+
+// A maintainer changes English: the save says how many translations, in every language, now
+// need review; Keep Translations, for a typo fix, keeps every language's translation.
+TEST(ReviewCommands, AChangeOfEnglishIsCountedAndKeepTranslationsKeepsEveryLanguage)
+{
+    ReviewFixture f;
+    f.prompts.inputs = {"PLX4MOTE"};
+    f.bench->dispatcher().dispatch("ID_Unlock");
+    ASSERT_TRUE(f.state.IsUnlocked);
+    f.table().userSetText(1, EnglishColumn, "Open a file");
+    f.table().userSetText(2, EnglishColumn, "Close it");
+    ASSERT_FALSE(f.bench->SaveTable()) << f.prompts.texts().join('|').toStdString();
+    EXPECT_TRUE(f.bench->lastStatus().endsWith("; English of 2 messages changed: 4 translations need review"))
+        << f.bench->lastStatus().toStdString();
+    EXPECT_EQ(f.stateOf(1), "needs review");
+
+    // A typo fix, kept for the selected rows: no translation needs review after the save.
+    f.table().userSetText(1, EnglishColumn, "Open the file");
+    f.table().userSetText(2, EnglishColumn, "Close");
+    f.table().SetSelectionText("A1:E2");
+    f.table().setActiveCell(1, EnglishColumn);
+    f.table().SetSelectionText("A1:E2");
+    f.bench->dispatcher().dispatch("ID_KeepTranslations");
+    EXPECT_EQ(f.bench->lastStatus(), "The translations of 2 messages stand against their English; saved with the next save");
+    EXPECT_EQ(f.stateOf(1), "translated");
+    ASSERT_FALSE(f.bench->SaveTable()) << f.prompts.texts().join('|').toStdString();
+    EXPECT_FALSE(f.bench->lastStatus().contains("English of")) << f.bench->lastStatus().toStdString();
+    MessageDatabase db;
+    QString error;
+    ASSERT_TRUE(db.open(f.dbPath(), MessageDatabase::Access::ReadOnly, &error)) << error.toStdString();
+    int needReview = -1;
+    ASSERT_TRUE(countNeedingReview(db, {101, 102}, &needReview, &error)) << error.toStdString();
+    EXPECT_EQ(needReview, 0);
+    EXPECT_EQ(basesAt(f.dbPath()).at({7, 101}).basis, QString("Open the file"));
+}
+
+// Add Message numbers the first empty row after the last message and puts the cursor in its
+// English cell; locked, it says so.
+TEST(ReviewCommands, AddMessageTakesTheNextFreeNumber)
+{
+    ReviewFixture f;
+    f.bench->dispatcher().dispatch("ID_AddMessage");
+    EXPECT_EQ(f.prompts.texts().last(), "Must unlock to call this function !");
+    f.prompts.inputs = {"PLX4MOTE"};
+    f.bench->dispatcher().dispatch("ID_Unlock");
+    f.bench->dispatcher().dispatch("ID_AddMessage");
+    EXPECT_EQ(f.table().CellNumber(4, PositionColumn), 104);
+    EXPECT_EQ(f.table().ActiveRow(), 4);
+    EXPECT_EQ(f.table().ActiveColumn(), EnglishColumn);
+    EXPECT_EQ(f.bench->lastStatus(), "Message 104 added: write its English text.");
+    f.table().userSetText(4, EnglishColumn, "Print");
+    ASSERT_FALSE(f.bench->SaveTable()) << f.prompts.texts().join('|').toStdString();
+    ASSERT_TRUE(f.bench->LoadTable());
+    EXPECT_EQ(f.table().CellText(4, EnglishColumn), "Print");
+    f.bench->history().undo(); // nothing to undo after a load
+    f.bench->dispatcher().dispatch("ID_AddMessage");
+    EXPECT_EQ(f.table().CellNumber(5, PositionColumn), 105);
+    f.bench->history().undo();
+    EXPECT_EQ(f.table().CellTypeAt(5, PositionColumn), CellType::Empty);
+}
