@@ -2,6 +2,7 @@
 // Translations after a fix of English; Add Message.
 #include "Fixtures.h"
 
+#include "commands/CatExchange.h"
 #include "review/ReviewStates.h"
 #include "settings/SettingsFile.h"
 #include "workbench/TableReview.h"
@@ -154,4 +155,44 @@ TEST(ReviewCommands, AddMessageTakesTheNextFreeNumber)
     EXPECT_EQ(f.table().CellNumber(5, PositionColumn), 105);
     f.bench->history().undo();
     EXPECT_EQ(f.table().CellTypeAt(5, PositionColumn), CellType::Empty);
+}
+
+// An import confirms each translation its file has for today's English, changed or not, with
+// the texts in one undo step (reviewed with --reviewed or the window's checkbox); a fuzzy entry
+// is not applied and confirms nothing.
+TEST(ReviewCommands, ImportsConfirmWhatTheFileHasForTodaysEnglish)
+{
+    ReviewFixture f;
+    f.on(2, "ID_MarkForReview");
+    ASSERT_FALSE(f.bench->SaveTable());
+    execSql(f.dbPath(), "UPDATE Languages SET English = 'Open a file' WHERE Number = 101");
+    ASSERT_TRUE(f.bench->LoadTable());
+    ASSERT_EQ(f.stateOf(1), "needs review");
+    ASSERT_EQ(f.stateOf(2), "needs review");
+    const QString po = f.folder() + "/Tesmora-es.po";
+    writeFile(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\nLanguage: es\\n\"\n\n"
+                  "msgctxt \"101\"\nmsgid \"Open a file\"\nmsgstr \"Abrir el archivo\"\n\n"
+                  "msgctxt \"102\"\nmsgid \"Close\"\nmsgstr \"Cerrar\"\n\n"
+                  "#, fuzzy\nmsgctxt \"103\"\nmsgid \"Save\"\nmsgstr \"Guardar todo\"\n");
+
+    importTranslation(*f.bench, po);
+    EXPECT_EQ(f.stateOf(1), "translated");
+    EXPECT_EQ(f.stateOf(2), "translated");
+    EXPECT_EQ(f.table().CellText(3, EditedColumn), "Guardar");
+    f.bench->history().undo();
+    EXPECT_EQ(f.stateOf(1), "needs review");
+    EXPECT_EQ(f.stateOf(2), "needs review");
+    f.bench->history().redo();
+    ASSERT_FALSE(f.bench->SaveTable());
+    EXPECT_EQ(basesAt(f.dbPath()).at({kSpanish, 101}).basis, QString("Open a file"));
+    EXPECT_EQ(f.storedMark(102), ReviewMark::None);
+
+    QString out;
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", po, "--reviewed", "--author", "Kim", "--folder", f.folder()}, &out), 1)
+        << out.toStdString(); // the fuzzy entry is not applied
+    EXPECT_TRUE(out.startsWith("0 translations updated, 2 unchanged, 1 not applied")) << out.toStdString();
+    EXPECT_EQ(f.storedMark(101), ReviewMark::Reviewed);
+    EXPECT_EQ(f.storedMark(102), ReviewMark::Reviewed);
+    EXPECT_EQ(basesAt(f.dbPath()).at({kSpanish, 101}).author, "Kim");
+    EXPECT_EQ(f.storedMark(103), ReviewMark::None);
 }

@@ -21,8 +21,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -255,9 +257,15 @@ void MainForm::bindWindowCommands()
             exportForTranslation(m_bench, path);
     });
     commands.bind(QStringLiteral("ID_ImportTranslation"), [this, filter] {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Import translation"), m_bench.folder(), filter);
-        if (!path.isEmpty())
-            importTranslation(m_bench, path);
+        QFileDialog dialog(this, tr("Import translation"), m_bench.folder(), filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog); // it carries the checkbox
+        auto *reviewed = new QCheckBox(tr("Mark the imported translations reviewed"), &dialog);
+        reviewed->setObjectName(QStringLiteral("ImportReviewed"));
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+            grid->addWidget(reviewed, grid->rowCount(), 0, 1, grid->columnCount());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            importTranslation(m_bench, dialog.selectedFiles().constFirst(), reviewed->isChecked());
     });
     commands.bind(QStringLiteral("ID_Context"), [this] {
         contextCommand(m_bench, [this] {

@@ -88,6 +88,7 @@ CatPlan planCatImport(const CatFile &file, const QString &language, const std::m
             refuse(QStringLiteral("unfinished (%1)").arg(entry.unfinished));
         } else if (CleanText(entry.target) == CleanText(now->second.text)) {
             ++plan.unchanged;
+            plan.confirmed.push_back(entry.number);
         } else {
             plan.updates.push_back({entry.number, entry.target});
         }

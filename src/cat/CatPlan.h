@@ -30,6 +30,8 @@ struct CatPlan {
     };
     std::vector<Update> updates;
     int unchanged = 0;
+    // Unchanged translations whose entry was made for today's English: the import confirms them.
+    std::vector<std::int64_t> confirmed;
     std::vector<NotApplied> notApplied;
     QString refused; // set when the file is refused as a whole (another language)
     QString note;    // said with the summary: the file's language taken as the edited one

@@ -15,22 +15,24 @@ namespace {
 class ImportCommand final : public Command {
 public:
     QString name() const override { return QStringLiteral("import"); }
-    QString synopsis() const override { return QStringLiteral("import LANGUAGE FILE [--dry-run]"); }
+    QString synopsis() const override { return QStringLiteral("import LANGUAGE FILE [--dry-run] [--reviewed]"); }
     QString purpose() const override { return QStringLiteral("an XLIFF or PO file's translations, by message number"); }
     QString help() const override
     {
         return QStringLiteral(
-        "usage: lngtool import [--folder DIR] LANGUAGE FILE [--dry-run] [--author NAME]\n"
+        "usage: lngtool import [--folder DIR] LANGUAGE FILE [--dry-run] [--reviewed] [--author NAME]\n"
         "\n"
         "Applies an XLIFF or PO file to the database in one transaction, matched by message\n"
         "number: changed translations only, cleaned as a save cleans them. Entries for unknown\n"
         "messages, with a changed English text, fuzzy or untranslated ones are not applied and\n"
         "listed; a file in another language is refused. --dry-run writes nothing. Exits with 1\n"
         "when something was not applied or refused. The change history names the import's\n"
-        "author: --author, else the account's full name or login.\n");
+        "author: --author, else the account's full name or login. Every translation the file\n"
+        "has for today's English, changed or not, is confirmed: translated, or reviewed with\n"
+        "--reviewed.\n");
     }
     QStringList valueOptions() const override { return {QStringLiteral("--author")}; }
-    QStringList flagOptions() const override { return {QStringLiteral("--dry-run")}; }
+    QStringList flagOptions() const override { return {QStringLiteral("--dry-run"), QStringLiteral("--reviewed")}; }
     int run(Tool &tool, const Arguments &args) override;
 };
 
@@ -79,15 +81,22 @@ int ImportCommand::run(Tool &tool, const Arguments &args)
         // One transaction with the save's rules: only the changed field, cleaned.
         std::vector<MessageDatabase::RecordUpdate> updates;
         updates.reserve(plan.updates.size());
-        // Each translation brought in was made against the English the database holds.
+        // Each translation brought in, or confirmed, was made against the English the database holds.
         std::vector<TranslationBasis> bases;
         const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+        const ReviewMark mark = args.has(QStringLiteral("--reviewed")) ? ReviewMark::Reviewed : ReviewMark::None;
+        const auto confirm = [&](std::int64_t number) {
+            if (field >= MessageTableLayout::FirstTranslationField)
+                bases.push_back({number, field, current.at(number).english, mark, tool.author(args), now});
+        };
         for (const CatPlan::Update &update : plan.updates) {
             const QString text = CleanText(update.text);
             updates.push_back({update.number, {{field, text}}});
-            if (field >= MessageTableLayout::FirstTranslationField && !isUntranslated(text))
-                bases.push_back({update.number, field, current.at(update.number).english, ReviewMark::None, tool.author(args), now});
+            if (!isUntranslated(text))
+                confirm(update.number);
         }
+        for (std::int64_t number : plan.confirmed)
+            confirm(number);
         std::vector<bool> found;
         if (!db.updateRecords(updates, &found, &cause) || !db.writeBases(bases, &cause) || !db.commit(&cause)) {
             db.rollback();

@@ -59,7 +59,7 @@ void exportForTranslation(Workbench &bench, const QString &path)
     bench.information(QStringLiteral("%1 messages were written to %2.").arg(QLocale(QLocale::English).toString(static_cast<qlonglong>(file.entries.size())), path));
 }
 
-void importTranslation(Workbench &bench, const QString &path)
+void importTranslation(Workbench &bench, const QString &path, bool reviewed)
 {
     CatFormat format;
     CatFile file;
@@ -82,11 +82,21 @@ void importTranslation(Workbench &bench, const QString &path)
         bench.critical(texts::CannotRead + path + QStringLiteral("\n\n") + plan.refused);
         return;
     }
-    bench.history().recordChange(QStringLiteral("import of ") + QFileInfo(path).fileName(), TableRows, {EditedColumn}, [&] {
-        for (const CatPlan::Update &update : plan.updates)
-            table.SetCellText(rows.at(update.number), EditedColumn, update.text);
-        return true;
-    });
+    // Every translation the file has for today's English is confirmed, or marked reviewed,
+    // with the texts in one step.
+    std::vector<int> confirmed;
+    for (const CatPlan::Update &update : plan.updates)
+        confirmed.push_back(rows.at(update.number));
+    for (std::int64_t number : plan.confirmed)
+        confirmed.push_back(rows.at(number));
+    bench.history().recordChange(
+        QStringLiteral("import of ") + QFileInfo(path).fileName(), TableRows, {EditedColumn},
+        [&] {
+            for (const CatPlan::Update &update : plan.updates)
+                table.SetCellText(rows.at(update.number), EditedColumn, update.text);
+            return true;
+        },
+        [&] { return bench.review().change(reviewed ? ReviewAction::MarkReviewed : ReviewAction::Confirm, confirmed); });
     QString text = plan.summary();
     if (!plan.updates.empty()) {
         QStringList changed;

@@ -155,7 +155,7 @@ void TableHistory::groupFinished(Sheet::EditKind kind)
 }
 
 bool TableHistory::recordChange(const QString &label, int rows, const std::vector<int> &columns,
-                                const std::function<bool()> &change)
+                                const std::function<bool()> &change, const std::function<std::shared_ptr<SideChange>()> &sideAfter)
 {
     std::vector<CellState> before;
     before.reserve(static_cast<std::size_t>(rows) * columns.size());
@@ -174,7 +174,10 @@ bool TableHistory::recordChange(const QString &label, int rows, const std::vecto
             ++i;
         }
     }
-    push(label, std::move(changes));
+    std::shared_ptr<SideChange> side = sideAfter ? sideAfter() : nullptr;
+    if (side)
+        emit rowsChanged(side->rows());
+    push(label, std::move(changes), std::move(side));
     emit manyCellsChanged();
     return result;
 }

@@ -55,7 +55,9 @@ public:
     // Records what `change` writes as the program into the given columns of rows 1 to `rows`
     // as one step named `label`; answers what `change` answered. Nothing is recorded when
     // no cell changed.
-    bool recordChange(const QString &label, int rows, const std::vector<int> &columns, const std::function<bool()> &change);
+    // `sideAfter`, when given, makes a change beside the cells after `change`, in the same step.
+    bool recordChange(const QString &label, int rows, const std::vector<int> &columns, const std::function<bool()> &change,
+                      const std::function<std::shared_ptr<SideChange>()> &sideAfter = {});
 
     // Records a change beside the cells that the caller has just made, as one step; the table
     // counts as changed until the step is undone.

@@ -114,6 +114,15 @@ TranslationBasis TableReview::effectiveBasis(int row) const
 
 int TableReview::act(ReviewAction action, const std::vector<int> &rows)
 {
+    static const char *const labels[] = {"Confirm translation", "Mark for review", "Mark reviewed", "Keep Translations"};
+    int changed = 0;
+    if (std::shared_ptr<SideChange> step = change(action, rows, &changed))
+        m_bench.history().recordSide(QString::fromLatin1(labels[static_cast<int>(action)]), std::move(step));
+    return changed;
+}
+
+std::shared_ptr<SideChange> TableReview::change(ReviewAction action, const std::vector<int> &rows, int *changed)
+{
     Sheet &table = m_bench.table();
     std::vector<Step::Pending> pending;
     std::vector<Step::Kept> kept;
@@ -123,11 +132,11 @@ int TableReview::act(ReviewAction action, const std::vector<int> &rows)
         if (!number)
             continue;
         const QString english = CleanText(table.CellText(row, EnglishColumn));
-        bool changed = false;
+        bool rowChanged = false;
         if (action == ReviewAction::KeepTranslations && m_kept.count(*number) == 0) {
             kept.push_back({*number, std::nullopt, english});
             m_kept[*number] = english;
-            changed = true;
+            rowChanged = true;
         }
         const QString text = table.CellText(row, EditedColumn);
         if (!isUntranslated(text)) {
@@ -151,19 +160,18 @@ int TableReview::act(ReviewAction action, const std::vector<int> &rows)
                 // Undone, even after a save, the translation stands where it stood.
                 pending.push_back({*number, PendingBasis {text, now.basis, now.mark}, next});
                 m_pending[*number] = next;
-                changed = true;
+                rowChanged = true;
             }
         }
-        if (changed)
+        if (rowChanged)
             changedRows.push_back(row);
     }
-    if (!changedRows.empty()) {
-        static const char *const labels[] = {"Confirm translation", "Mark for review", "Mark reviewed", "Keep Translations"};
-        m_bench.state().IsModified = true;
-        m_bench.history().recordSide(QString::fromLatin1(labels[static_cast<int>(action)]),
-                                     std::make_shared<Step>(*this, std::move(pending), std::move(kept), changedRows));
-    }
-    return static_cast<int>(changedRows.size());
+    if (changed)
+        *changed = static_cast<int>(changedRows.size());
+    if (changedRows.empty())
+        return nullptr;
+    m_bench.state().IsModified = true;
+    return std::make_shared<Step>(*this, std::move(pending), std::move(kept), std::move(changedRows));
 }
 
 void TableReview::apply(const std::vector<TranslationBasis> &written)

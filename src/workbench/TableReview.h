@@ -1,10 +1,12 @@
 #pragma once
 
 #include "review/ReviewStates.h"
+#include "undo/TableHistory.h"
 
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,9 @@ public:
     // kept by the next save; answers how many rows it changed. Untranslated texts are left
     // alone, except that Keep Translations still keeps the message's other languages.
     int act(ReviewAction action, const std::vector<int> &rows);
+    // The same without a step of its own, for a command that records it with its cells
+    // (nullptr when nothing changed).
+    std::shared_ptr<SideChange> change(ReviewAction action, const std::vector<int> &rows, int *changed = nullptr);
     // What the commands set since the last load or save, by message number.
     const std::map<std::int64_t, PendingBasis> &pending() const { return m_pending; }
     // The messages whose translations in every language Keep Translations makes stand against
