@@ -10,6 +10,9 @@
 #include "workbench/TableReview.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +64,40 @@ TEST(ReviewWindow, ATranslationWhoseEnglishChangedIsShownAndFoundUntilEdited)
     EXPECT_EQ(stateName(f.bench->review().stateOf(2)), "translated");
     f.bench->dispatcher().dispatch("ID_FilterNeedsReview");
     EXPECT_TRUE(f.bench->rowFilter.rows.empty());
+}
+
+// The pane's All languages view lists the message in every language with its state, so the
+// maintainer sees which translations still carry the old English; its Keep Translations keeps
+// them all, as the command does, and the save writes that.
+TEST(ReviewWindow, AllLanguagesShowsEveryTranslationsStateAndKeepsThem)
+{
+    BenchFixture f;
+    ASSERT_TRUE(SettingsFile::write(f.bench->settingsPath(), {3, 12, "French", "Spanish"}, nullptr));
+    MainForm form(*f.bench);
+    f.loadWith({{101, {{2, "Open the flie"}, {3, "Ouvrir le fichier"}, {7, "Datei öffnen"}, {12, "Abrir el archivo"}}}});
+    f.state.IsPasswordGiven = true;
+    form.show();
+    f.table().userSetText(1, EditedColumn, "Abrir archivo");
+    ASSERT_FALSE(f.bench->SaveTable()); // the bases are kept from here
+    execSql(f.dbPath(), "UPDATE Languages SET English = 'Open the file' WHERE Number = 101");
+    ASSERT_TRUE(f.bench->LoadTable());
+
+    MessagePane *pane = form.messagePane();
+    f.table().setActiveCell(1, EditedColumn);
+    pane->sideTabs()->setCurrentIndex(2);
+    pane->refreshNow();
+    const QString shown = pane->allLanguagesList()->toPlainText();
+    EXPECT_TRUE(shown.contains("English\nOpen the file")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("French\nOuvrir le fichier\nneeds review")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("German\nDatei öffnen\nneeds review")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Spanish\nAbrir archivo\nneeds review")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Italian\nno text\nuntranslated")) << shown.toStdString();
+
+    pane->findChild<QPushButton *>("KeepTranslationsButton")->click();
+    const QString kept = pane->allLanguagesList()->toPlainText();
+    EXPECT_TRUE(kept.contains("French\nOuvrir le fichier\ntranslated")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("Spanish\nAbrir archivo\ntranslated")) << kept.toStdString();
+    ASSERT_FALSE(f.bench->SaveTable());
+    pane->refreshNow();
+    EXPECT_TRUE(pane->allLanguagesList()->toPlainText().contains("German\nDatei öffnen\ntranslated"));
 }

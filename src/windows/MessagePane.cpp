@@ -1,5 +1,6 @@
 #include "MessagePane.h"
 
+#include "workbench/AllLanguages.h"
 #include "workbench/MessageFocus.h"
 #include "workbench/MessageHistory.h"
 #include "workbench/TableReview.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -146,6 +148,23 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     m_historyList->setOpenLinks(false);
     historyLayout->addWidget(m_historyList, 1);
     m_sideTabs->addTab(historyPage, tr("History"));
+    auto *languagesPage = new QWidget;
+    auto *languagesLayout = new QVBoxLayout(languagesPage);
+    languagesLayout->setContentsMargins(4, 2, 4, 2);
+    m_allLanguages = new QTextBrowser(languagesPage);
+    m_allLanguages->setObjectName(QStringLiteral("AllLanguagesList"));
+    languagesLayout->addWidget(m_allLanguages, 1);
+    auto *keep = new QPushButton(tr("Keep Translations"), languagesPage);
+    keep->setObjectName(QStringLiteral("KeepTranslationsButton"));
+    keep->setToolTip(tr("After a fix of the English that does not change its meaning: every language's translation "
+                        "stands against today's English (saved with the next save)"));
+    languagesLayout->addWidget(keep, 0, Qt::AlignLeft);
+    m_sideTabs->addTab(languagesPage, tr("All languages"));
+    connect(keep, &QPushButton::clicked, this, [this] {
+        commitEditing();
+        m_bench.dispatcher().dispatch(QStringLiteral("ID_KeepTranslations"));
+        showAllLanguages();
+    });
     splitter->addWidget(texts);
     splitter->addWidget(m_sideTabs);
     splitter->setStretchFactor(0, 3);
@@ -167,6 +186,7 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     });
     connect(m_everyField, &QCheckBox::toggled, this, &MessagePane::showHistory);
     connect(m_sideTabs, &QTabWidget::currentChanged, this, &MessagePane::showHistory);
+    connect(m_sideTabs, &QTabWidget::currentChanged, this, &MessagePane::showAllLanguages);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &MessagePane::editorChanged);
 
     m_follow.setSingleShot(true);
@@ -216,6 +236,7 @@ void MessagePane::refresh()
     showSuggestions();
     showUses();
     showHistory();
+    showAllLanguages();
 }
 
 void MessagePane::showReviewNote()
@@ -270,6 +291,42 @@ void MessagePane::showHistory()
     if (html.isEmpty())
         html = tr("<p style=\"color:#666\">No saved change of this message.</p>");
     m_historyList->setHtml(html);
+}
+
+void MessagePane::showAllLanguages()
+{
+    // Read only while shown, as the history.
+    if (m_sideTabs->currentWidget() != m_allLanguages->parentWidget())
+        return;
+    if (!m_bench.IsLoaded) {
+        m_allLanguages->setHtml(tr("<p style=\"color:#666\">Every language shows once the table is loaded.</p>"));
+        return;
+    }
+    std::vector<AllLanguages::Line> lines;
+    QString cause;
+    if (!m_bench.allLanguages().linesOf(m_row, &lines, &cause)) {
+        m_allLanguages->setHtml(QStringLiteral("<p style=\"color:#a00\">%1</p>")
+                                    .arg(tr("The other languages cannot be read: %1").arg(cause).toHtmlEscaped()));
+        return;
+    }
+    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">");
+    for (const AllLanguages::Line &line : lines) {
+        QString state;
+        if (line.state) {
+            const bool outdated = *line.state == ReviewState::NeedsReview;
+            state = QStringLiteral("<span style=\"color:%1\">%2</span>")
+                        .arg(outdated ? QStringLiteral("#b34700") : QStringLiteral("#666"), stateName(*line.state).toHtmlEscaped());
+            if (outdated)
+                state = QStringLiteral("<b>%1</b>").arg(state);
+        }
+        const QString text = !line.text ? tr("<i>no text</i>") : line.text->isEmpty() ? tr("<i>empty</i>") : line.text->toHtmlEscaped();
+        html += QStringLiteral("<tr><td valign=\"top\"><b>%1</b></td><td valign=\"top\">%2</td><td valign=\"top\" align=\"right\">%3</td></tr>")
+                    .arg(line.language.toHtmlEscaped(), text, state);
+    }
+    html += QStringLiteral("</table>");
+    if (lines.empty())
+        html = tr("<p style=\"color:#666\">This row holds no message.</p>");
+    m_allLanguages->setHtml(html);
 }
 
 void MessagePane::showSuggestions()

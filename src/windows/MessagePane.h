@@ -39,6 +39,7 @@ public:
     QTabWidget *sideTabs() const { return m_sideTabs; }
     QTextBrowser *historyList() const { return m_historyList; }
     QCheckBox *everyFieldBox() const { return m_everyField; }
+    QTextBrowser *allLanguagesList() const { return m_allLanguages; }
     int shownRow() const { return m_row; }
 
     // Commits what was typed in the editor to the shown row's edited cell, if anything was.
@@ -47,6 +48,7 @@ public:
     void refreshNow();
     // Reads the active message's history again when it is shown (after a save, say).
     void showHistory();
+    void showAllLanguages();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,6 +77,7 @@ private:
     QTabWidget *m_sideTabs = nullptr;
     QTextBrowser *m_historyList = nullptr;
     QCheckBox *m_everyField = nullptr;
+    QTextBrowser *m_allLanguages = nullptr;
     QTimer m_follow; // row moves and table changes come in bursts: show the last of them once
     int m_row = 0;
     bool m_typed = false; // the editor holds text the cell does not have yet

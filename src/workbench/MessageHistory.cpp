@@ -1,6 +1,7 @@
 #include "MessageHistory.h"
 
 #include "MessageFocus.h"
+#include "MessageRows.h"
 #include "Workbench.h"
 #include "core/TableLayout.h"
 #include "db/MessageDatabase.h"
@@ -34,18 +35,6 @@ bool MessageHistory::read(const LedgerQuery &query, std::vector<LedgerChange> *c
     return false;
 }
 
-namespace {
-// The message number of a row, or nullopt for a row without one.
-std::optional<std::int64_t> messageAt(Sheet &table, int row)
-{
-    if (row < 1 || row > TableRows || table.CellTypeAt(row, PositionColumn) != CellType::Number)
-        return std::nullopt;
-    const double number = table.CellNumber(row, PositionColumn);
-    if (number <= 0 || number != std::floor(number))
-        return std::nullopt;
-    return static_cast<std::int64_t>(number);
-}
-} // namespace
 
 bool MessageHistory::versionsOf(int row, bool everyField, std::vector<Version> *versions, QString *error)
 {

@@ -1,5 +1,6 @@
 #include "TableReview.h"
 
+#include "MessageRows.h"
 #include "Workbench.h"
 #include "core/TableLayout.h"
 #include "core/TextRules.h"
@@ -9,17 +10,6 @@
 
 namespace lng {
 
-namespace {
-std::optional<std::int64_t> numberOf(Sheet &table, int row)
-{
-    if (table.CellTypeAt(row, PositionColumn) != CellType::Number)
-        return std::nullopt;
-    const double n = table.CellNumber(row, PositionColumn);
-    if (!(n > 0) || n != std::floor(n))
-        return std::nullopt;
-    return static_cast<std::int64_t>(n);
-}
-} // namespace
 
 // One review command: the pending bases and kept messages it changed, before and after.
 class TableReview::Step final : public SideChange {
@@ -87,7 +77,7 @@ void TableReview::pendingSaved()
 const PendingBasis *TableReview::pendingOf(int row) const
 {
     Sheet &table = m_bench.table();
-    const std::optional<std::int64_t> number = numberOf(table, row);
+    const std::optional<std::int64_t> number = messageAt(table, row);
     if (!number)
         return nullptr;
     const auto found = m_pending.find(*number);
@@ -96,7 +86,7 @@ const PendingBasis *TableReview::pendingOf(int row) const
 
 bool TableReview::hasPending(int row) const
 {
-    const std::optional<std::int64_t> number = numberOf(m_bench.table(), row);
+    const std::optional<std::int64_t> number = messageAt(m_bench.table(), row);
     return pendingOf(row) || (number && m_kept.count(*number));
 }
 
@@ -128,7 +118,7 @@ std::shared_ptr<SideChange> TableReview::change(ReviewAction action, const std::
     std::vector<Step::Kept> kept;
     std::vector<int> changedRows;
     for (int row : rows) {
-        const std::optional<std::int64_t> number = numberOf(table, row);
+        const std::optional<std::int64_t> number = messageAt(table, row);
         if (!number)
             continue;
         const QString english = CleanText(table.CellText(row, EnglishColumn));
@@ -186,12 +176,10 @@ const TranslationBasis *TableReview::storedBasis(int row, bool *edited) const
 {
     *edited = false;
     Sheet &table = m_bench.table();
-    if (table.CellTypeAt(row, PositionColumn) != CellType::Number)
+    const std::optional<std::int64_t> found = messageAt(table, row);
+    if (!found)
         return nullptr;
-    const double n = table.CellNumber(row, PositionColumn);
-    if (!(n > 0) || n != std::floor(n))
-        return nullptr;
-    const auto number = static_cast<std::int64_t>(n);
+    const std::int64_t number = *found;
     const int field = m_bench.state().EditedLanguageField;
     // A text that is not what the database held was edited here: the save makes it against
     // the English beside it.

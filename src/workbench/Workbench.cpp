@@ -1,5 +1,6 @@
 #include "Workbench.h"
 
+#include "AllLanguages.h"
 #include "MessageFocus.h"
 #include "MessageHistory.h"
 #include "TableReview.h"
@@ -53,6 +54,7 @@ Workbench::Workbench(SharedState &state, Prompts &prompts, Clipboard &clipboard,
     m_focus = std::make_unique<MessageFocus>(*this);
     m_messageHistory = std::make_unique<MessageHistory>(*this);
     m_review = std::make_unique<TableReview>(*this);
+    m_allLanguages = std::make_unique<AllLanguages>(*this);
     // Many rows change at once on an undo, a redo or an import: count them again.
     QObject::connect(&m_history, &TableHistory::manyCellsChanged, &m_progress, &TranslationProgress::recount);
 }
@@ -142,6 +144,7 @@ bool Workbench::LoadTable()
     if (loaded) {
         m_history.startAfresh(); // the table is the database's again
         m_reading.reset(); // the load may have switched databases
+        m_allLanguages->forget();
         rowFilter = {};
         applyRowFilter(m_table, rowFilter);
         m_findings->clear(); // they were of other texts
@@ -163,6 +166,7 @@ bool Workbench::SaveTable()
         return true;
     }
     const bool nothingSaved = saveTable(*this, m_saveRowObserver);
+    m_allLanguages->forget();
     if (!nothingSaved) {
         // The journal keeps only what the save did not write.
         std::set<int> written {m_state.EditedLanguageField};

@@ -20,6 +20,7 @@
 
 namespace lng {
 
+class AllLanguages;
 class MessageFocus;
 class MessageHistory;
 class TableReview;
@@ -45,6 +46,7 @@ public:
     MessageFocus &focus() { return *m_focus; }
     MessageHistory &messageHistory() { return *m_messageHistory; }
     TableReview &review() { return *m_review; }
+    AllLanguages &allLanguages() { return *m_allLanguages; }
 
     const QString &folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;
@@ -137,6 +139,7 @@ private:
     std::unique_ptr<MessageHistory> m_messageHistory;
     std::unique_ptr<MessageDatabase> m_reading;
     std::unique_ptr<TableReview> m_review;
+    std::unique_ptr<AllLanguages> m_allLanguages;
     std::function<void(const QString &)> m_statusReporter;
     QString m_lastStatus;
     StoredSnapshot m_snapshot;
