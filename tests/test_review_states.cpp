@@ -171,6 +171,16 @@ TEST(ReviewStates, ExportsMarkTheTranslationsThatNeedReview)
     EXPECT_EQ(xliff.count("state=\"needs-review-translation\""), 1) << xliff.toStdString();
     EXPECT_EQ(xliff.count("state=\"signed-off\""), 1);
     EXPECT_EQ(xliff.count("approved=\"yes\""), 2); // Cerrar and Guardar
+    // translate-toolkit reads the same: from our XLIFF only 101 comes out fuzzy, and from our
+    // PO only 101 goes into XLIFF unapproved.
+    ASSERT_EQ(runProgram("xliff2po", {dir.filePath("es.xlf"), dir.filePath("from-xliff.po")}, &out), 0) << out.toStdString();
+    ASSERT_EQ(runProgram("msgattrib", {"--only-fuzzy", "--no-wrap", dir.filePath("from-xliff.po")}, &out), 0) << out.toStdString();
+    EXPECT_EQ(out.count("\nmsgid \""), 2) << out.toStdString(); // the header and 101
+    EXPECT_TRUE(out.contains("#: 101\n#, fuzzy\n")) << out.toStdString();
+    ASSERT_EQ(runProgram("po2xliff", {dir.filePath("es.po"), dir.filePath("from-po.xlf")}, &out), 0) << out.toStdString();
+    const QString fromPo = QString::fromUtf8(readFile(dir.filePath("from-po.xlf")));
+    EXPECT_EQ(fromPo.count("approved=\"no\"><source>"), 1) << fromPo.toStdString(); // the header's unit aside
+    EXPECT_TRUE(fromPo.contains("approved=\"no\"><source>Open a file")) << fromPo.toStdString();
     for (const char *file : {"es.po", "es.xlf"}) {
         ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"import", "Spanish", dir.filePath(file), "--folder", dir.path()}, &out), 1);
         EXPECT_TRUE(out.contains("message 101")) << out.toStdString();
