@@ -6,6 +6,7 @@
 #include "core/Words.h"
 #include "db/MessageDatabase.h"
 #include "settings/SettingsFile.h"
+#include "review/ReviewStates.h"
 #include "workbench/TableReview.h"
 
 #include <benchmark/benchmark.h>
@@ -77,3 +78,43 @@ static void BM_WordDiff(benchmark::State &state)
         benchmark::DoNotOptimize(changedWords(before, after));
 }
 BENCHMARK(BM_WordDiff)->Unit(benchmark::kMicrosecond);
+
+// The translations, across the 18 languages, that a change of the English of 100 messages
+// leaves needing review (what a save says); range(0) = 1 is the floor: reading those 100
+// records' texts alone.
+static void BM_AffectedTranslations(benchmark::State &state)
+{
+    BenchWorkbench w;
+    QString error;
+    if (!prepare(w, true, &error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    MessageDatabase db;
+    if (!db.open(w.bench->databasePath(), MessageDatabase::Access::ReadOnly, &error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    std::vector<std::int64_t> numbers;
+    for (int number = 101; number <= 10099; number += 100)
+        numbers.push_back(number);
+    std::vector<int> fields;
+    for (int field = 2; field < MessageTableLayout::FieldCount; ++field)
+        fields.push_back(field);
+    int affected = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            if (!countNeedingReview(db, numbers, &affected, &error))
+                state.SkipWithError(error.toUtf8().constData());
+        } else {
+            for (std::int64_t number : numbers) {
+                std::vector<std::optional<QString>> values;
+                bool found = false;
+                db.readRecord(number, fields, &values, &found, &error);
+                benchmark::DoNotOptimize(values);
+            }
+        }
+    }
+    state.counters["affected"] = affected;
+}
+BENCHMARK(BM_AffectedTranslations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

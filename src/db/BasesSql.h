@@ -20,16 +20,24 @@ inline QString foreignLayout(const QStringList &found)
         .arg(found.join(QStringLiteral(", ")), Fields.join(QStringLiteral(", ")));
 }
 
-// The SELECT of the bases of the given fields (all: none given), in the order of Fields.
-inline QString select(const std::vector<int> &fields)
+// The SELECT of the bases of the given fields and messages (all: none given), in the order
+// of Fields.
+inline QString select(const std::vector<int> &fields, const std::vector<std::int64_t> &numbers = {})
 {
     QString sql = QStringLiteral("SELECT \"Field\", \"Number\", \"Basis\", \"Mark\", \"Author\", \"Time\" FROM \"TranslationBases\"");
-    if (!fields.empty()) {
-        QStringList wanted;
-        for (int field : fields)
-            wanted << QString::number(field);
-        sql += QStringLiteral(" WHERE \"Field\" IN (%1)").arg(wanted.join(QStringLiteral(", ")));
-    }
+    const auto listed = [](const auto &values) {
+        QStringList list;
+        for (const auto value : values)
+            list << QString::number(value);
+        return list.join(QStringLiteral(", "));
+    };
+    QStringList where;
+    if (!fields.empty())
+        where << QStringLiteral("\"Field\" IN (%1)").arg(listed(fields));
+    if (!numbers.empty())
+        where << QStringLiteral("\"Number\" IN (%1)").arg(listed(numbers));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     return sql;
 }
 

@@ -51,7 +51,8 @@ public:
     }
     bool addLedgerChanges(const std::vector<LedgerChange> &, QString *error) override { return fail(error); }
     bool ensureBases(const QString &, bool *, QString *error) override { return fail(error); }
-    bool forEachBasis(const std::vector<int> &, const std::function<void(const TranslationBasis &)> &, bool *, QString *error) const override
+    bool forEachBasis(const std::vector<int> &, const std::vector<std::int64_t> &, const std::function<void(const TranslationBasis &)> &, bool *,
+                      QString *error) const override
     {
         return fail(error);
     }

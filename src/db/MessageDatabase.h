@@ -129,9 +129,9 @@ public:
     bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) { return m_store->addLedgerChanges(changes, error); }
     bool ensureBases(const QString &author, bool *made, QString *error) { return m_store->ensureBases(author, made, error); }
     bool forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit, bool *kept,
-                      QString *error) const
+                      QString *error, const std::vector<std::int64_t> &numbers = {}) const
     {
-        return m_store->forEachBasis(fields, visit, kept, error);
+        return m_store->forEachBasis(fields, numbers, visit, kept, error);
     }
     bool writeBases(const std::vector<TranslationBasis> &bases, QString *error) { return m_store->writeBases(bases, error); }
     bool commit(QString *error);

@@ -225,10 +225,10 @@ public:
     // the table when it is missing, every translation that is not empty then made against the
     // English it stands beside, by `author`; answers in `made` whether it did.
     virtual bool ensureBases(const QString &author, bool *made, QString *error) = 0;
-    // The bases kept for the given fields (all: none given); `kept` says whether there is a
-    // table of them at all.
-    virtual bool forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit,
-                              bool *kept, QString *error) const = 0;
+    // The bases kept for the given fields and messages (all: none given); `kept` says whether
+    // there is a table of them at all.
+    virtual bool forEachBasis(const std::vector<int> &fields, const std::vector<std::int64_t> &numbers,
+                              const std::function<void(const TranslationBasis &)> &visit, bool *kept, QString *error) const = 0;
     // Within a transaction, after ensureBases: keeps these bases, each replacing the one of its
     // message and field.
     virtual bool writeBases(const std::vector<TranslationBasis> &bases, QString *error) = 0;

@@ -259,4 +259,15 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+MappedReads::MappedReads(const Connection &connection)
+    : m_handle(connection.handle())
+{
+    sqlite3_exec(m_handle, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+}
+
+MappedReads::~MappedReads()
+{
+    sqlite3_exec(m_handle, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+}
+
 } // namespace lng::sqlite

@@ -87,4 +87,17 @@ private:
 // Double quotes an identifier for SQL.
 QString quoteIdentifier(const QString &name);
 
+// While it lives, the connection reads the file's pages straight from a mapping rather than
+// copying them one by one into its small cache: for a pass over many pages.
+class MappedReads {
+public:
+    explicit MappedReads(const Connection &connection);
+    ~MappedReads();
+    MappedReads(const MappedReads &) = delete;
+    MappedReads &operator=(const MappedReads &) = delete;
+
+private:
+    sqlite3 *m_handle;
+};
+
 } // namespace lng::sqlite

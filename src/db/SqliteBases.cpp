@@ -3,6 +3,8 @@
 #include "MessageDatabase.h"
 #include "SqliteStore.h"
 
+#include <cstring>
+
 namespace lng {
 
 bool SqliteStore::ensureBases(const QString &author, bool *made, QString *error)
@@ -46,7 +48,8 @@ bool SqliteStore::ensureBases(const QString &author, bool *made, QString *error)
     return true;
 }
 
-bool SqliteStore::forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit,
+bool SqliteStore::forEachBasis(const std::vector<int> &fields, const std::vector<std::int64_t> &numbers,
+                               const std::function<void(const TranslationBasis &)> &visit,
                                bool *kept, QString *error) const
 {
     QStringList found;
@@ -55,18 +58,34 @@ bool SqliteStore::forEachBasis(const std::vector<int> &fields, const std::functi
     *kept = !found.isEmpty();
     if (found.isEmpty())
         return true;
-    const QString sql = bases::select(fields);
+    const QString sql = bases::select(fields, numbers);
+    const sqlite::MappedReads mapped(m_connection); // the bases of a language span many pages
     sqlite::Statement select;
     if (!select.prepare(m_connection, sql, error))
         return false;
+    // A load reads ten thousand of them: the few authors and marks are read once each.
+    const QString review = markName(ReviewMark::Review), reviewed = markName(ReviewMark::Reviewed);
+    QByteArray lastAuthor;
+    TranslationBasis basis;
     sqlite::Statement::Step step;
     while ((step = select.step()) == sqlite::Statement::Step::Row) {
-        TranslationBasis basis;
         basis.field = static_cast<int>(select.integer(0));
         basis.number = select.integer(1);
         basis.basis = select.optionalText(2);
-        basis.mark = markOf(select.text(3));
-        basis.author = select.text(4);
+        int size = 0;
+        const char *mark = select.utf8OrNull(3, &size);
+        const QLatin1StringView markText(mark ? mark : "", mark ? size : 0);
+        basis.mark = markText.isEmpty() ? ReviewMark::None
+                     : markText == review ? ReviewMark::Review
+                     : markText == reviewed ? ReviewMark::Reviewed
+                                           : ReviewMark::None;
+        const char *author = select.utf8OrNull(4, &size);
+        if (!author)
+            author = "", size = 0;
+        if (lastAuthor.size() != size || std::memcmp(lastAuthor.constData(), author, static_cast<std::size_t>(size)) != 0) {
+            lastAuthor = QByteArray(author, size);
+            basis.author = QString::fromUtf8(lastAuthor);
+        }
         basis.time = select.integer(5);
         visit(basis);
     }

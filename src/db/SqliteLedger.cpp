@@ -202,12 +202,7 @@ bool SqliteStore::forEachLedgerRow(const LedgerQuery &query, const std::function
         return true; // no ledger yet
     // A long history is read straight from the file's pages, not copied page by page into a
     // small cache; the mapping ends with the pass.
-    sqlite3 *handle = m_connection.handle();
-    sqlite3_exec(handle, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
-    const struct Unmap {
-        sqlite3 *handle;
-        ~Unmap() { sqlite3_exec(handle, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr); }
-    } unmap {handle};
+    const sqlite::MappedReads mapped(m_connection);
     // A join would search the sets once a change; their changes come together, so each set is
     // looked up once.
     const ledger::Select select = ledger::select(query, [](int n) { return QStringLiteral("?%1").arg(n); }, ledger::Sets::Apart);

@@ -48,7 +48,8 @@ public:
     bool forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const override;
     bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) override;
     bool ensureBases(const QString &author, bool *made, QString *error) override;
-    bool forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit,
+    bool forEachBasis(const std::vector<int> &fields, const std::vector<std::int64_t> &numbers,
+                      const std::function<void(const TranslationBasis &)> &visit,
                       bool *kept, QString *error) const override;
     bool writeBases(const std::vector<TranslationBasis> &bases, QString *error) override;
     QString fieldName(int ordinal) const override;

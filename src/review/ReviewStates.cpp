@@ -43,11 +43,12 @@ ReviewState reviewStateOf(const QString &translation, const std::optional<QStrin
     return basis->mark == ReviewMark::Reviewed ? ReviewState::Reviewed : ReviewState::Translated;
 }
 
-bool TranslationBases::read(const MessageDatabase &db, const std::vector<int> &fields, QString *error)
+bool TranslationBases::read(const MessageDatabase &db, const std::vector<int> &fields, QString *error, const std::vector<std::int64_t> &numbers)
 {
     m_bases.clear();
+    m_bases.reserve(numbers.empty() ? 4096 : numbers.size() * std::max<std::size_t>(fields.size(), 1));
     m_kept = false;
-    if (!db.forEachBasis(fields, [this](const TranslationBasis &basis) { m_bases.push_back(basis); }, &m_kept, error))
+    if (!db.forEachBasis(fields, [this](const TranslationBasis &basis) { m_bases.push_back(basis); }, &m_kept, error, numbers))
         return false;
     // A file gives them in this order already; a server in any.
     if (!std::is_sorted(m_bases.begin(), m_bases.end(), byKey)) {
@@ -118,9 +119,11 @@ std::vector<int> englishAndTranslations()
 bool countNeedingReview(MessageDatabase &db, const std::vector<std::int64_t> &numbers, int *count, QString *error)
 {
     *count = 0;
+    if (numbers.empty())
+        return true;
     const std::vector<int> fields = translationFields();
     TranslationBases bases;
-    if (!bases.read(db, fields, error))
+    if (!bases.read(db, fields, error, numbers))
         return false;
     if (!bases.kept())
         return true;

@@ -28,7 +28,7 @@ ReviewState reviewStateOf(const QString &translation, const std::optional<QStrin
 // The bases a database keeps, read once, for the fields asked.
 class TranslationBases {
 public:
-    bool read(const MessageDatabase &db, const std::vector<int> &fields, QString *error);
+    bool read(const MessageDatabase &db, const std::vector<int> &fields, QString *error, const std::vector<std::int64_t> &numbers = {});
     // Whether the database keeps bases at all (before the first write of ours it does not).
     bool kept() const { return m_kept; }
     const TranslationBasis *of(std::int64_t number, int field) const;

@@ -52,7 +52,8 @@ bool ServerStore::ensureBases(const QString &author, bool *made, QString *error)
     return true;
 }
 
-bool ServerStore::forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit,
+bool ServerStore::forEachBasis(const std::vector<int> &fields, const std::vector<std::int64_t> &numbers,
+                               const std::function<void(const TranslationBasis &)> &visit,
                                bool *kept, QString *error) const
 {
     QStringList found;
@@ -61,7 +62,7 @@ bool ServerStore::forEachBasis(const std::vector<int> &fields, const std::functi
     *kept = !found.isEmpty();
     if (found.isEmpty())
         return true;
-    const QString sql = bases::select(fields);
+    const QString sql = bases::select(fields, numbers);
     Result rows = run(sql, {}, error);
     if (!rows)
         return false;
