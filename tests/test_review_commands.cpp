@@ -65,6 +65,7 @@ TEST(ReviewCommands, MarksMoveBetweenStatesUndoAndAreSaved)
     EXPECT_EQ(f.bench->lastStatus(), "No translation here changes its state.");
 
     ASSERT_FALSE(f.bench->SaveTable()) << f.prompts.texts().join('|').toStdString();
+    EXPECT_TRUE(f.bench->lastStatus().startsWith("Saved 0 changes and 1 review state at ")) << f.bench->lastStatus().toStdString();
     EXPECT_EQ(f.storedMark(101), ReviewMark::Reviewed);
     EXPECT_EQ(f.stateOf(1), "reviewed");
     ASSERT_TRUE(f.bench->LoadTable());

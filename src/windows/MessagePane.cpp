@@ -151,14 +151,15 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     auto *languagesPage = new QWidget;
     auto *languagesLayout = new QVBoxLayout(languagesPage);
     languagesLayout->setContentsMargins(4, 2, 4, 2);
-    m_allLanguages = new QTextBrowser(languagesPage);
-    m_allLanguages->setObjectName(QStringLiteral("AllLanguagesList"));
-    languagesLayout->addWidget(m_allLanguages, 1);
+    // The button above the list, where a short pane still shows it.
     auto *keep = new QPushButton(tr("Keep Translations"), languagesPage);
     keep->setObjectName(QStringLiteral("KeepTranslationsButton"));
     keep->setToolTip(tr("After a fix of the English that does not change its meaning: every language's translation "
                         "stands against today's English (saved with the next save)"));
     languagesLayout->addWidget(keep, 0, Qt::AlignLeft);
+    m_allLanguages = new QTextBrowser(languagesPage);
+    m_allLanguages->setObjectName(QStringLiteral("AllLanguagesList"));
+    languagesLayout->addWidget(m_allLanguages, 1);
     m_sideTabs->addTab(languagesPage, tr("All languages"));
     connect(keep, &QPushButton::clicked, this, [this] {
         commitEditing();

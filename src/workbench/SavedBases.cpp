@@ -71,6 +71,7 @@ bool SavedReview::write(Workbench &bench, MessageDatabase &db, const std::vector
     if (!db.writeBases(marked, error))
         return false;
     m_written.insert(m_written.end(), marked.begin(), marked.end());
+    m_statesSaved = static_cast<int>(marked.size() + kept.size());
     // The translations, in every language, that a change of English left needing review.
     m_englishChanged.clear();
     for (const auto &[number, field] : written) {

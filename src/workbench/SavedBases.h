@@ -27,11 +27,14 @@ public:
 
     int englishChanged() const { return static_cast<int>(m_englishChanged.size()); }
     int needReview() const { return m_needReview; }
+    // Translations confirmed or marked, and messages kept, by the review commands.
+    int statesSaved() const { return m_statesSaved; }
 
 private:
     std::vector<TranslationBasis> m_written;
     std::vector<std::int64_t> m_englishChanged;
     int m_needReview = 0;
+    int m_statesSaved = 0;
 };
 
 } // namespace lng

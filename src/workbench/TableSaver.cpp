@@ -612,6 +612,7 @@ bool saveTable(Workbench &bench, const std::function<void(int row)> &rowVisited)
     review.committed(bench, db, basesMade);
     bench.lastSaveEnglishChanged = review.englishChanged();
     bench.lastSaveNeedReview = review.needReview();
+    bench.lastSaveStates = review.statesSaved();
     bench.lastSaveNullsMadeEmpty = writer.nullsMadeEmpty(bench.storedSnapshot());
     writer.recordIn(bench.storedSnapshot());
     others.afterSave(bench);

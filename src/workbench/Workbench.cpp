@@ -178,9 +178,11 @@ bool Workbench::SaveTable()
         m_history.markSaved();
     if (!nothingSaved) {
         m_progress.recount(); // cleaning may have emptied a text
-        QString note = QStringLiteral("Saved %1 change%2 at %3")
+        const QString states = lastSaveStates == 0 ? QString()
+                               : QStringLiteral(" and %1 review state%2").arg(lastSaveStates).arg(lastSaveStates == 1 ? QString() : QStringLiteral("s"));
+        QString note = QStringLiteral("Saved %1 change%2%3 at %4")
                            .arg(lastSaveWrites)
-                           .arg(lastSaveWrites == 1 ? QString() : QStringLiteral("s"), QTime::currentTime().toString(QStringLiteral("HH:mm")));
+                           .arg(lastSaveWrites == 1 ? QString() : QStringLiteral("s"), states, QTime::currentTime().toString(QStringLiteral("HH:mm")));
         if (lastSaveNullsMadeEmpty > 0)
             note += QStringLiteral("; %1 empty field%2 stored as empty text%2")
                         .arg(lastSaveNullsMadeEmpty)

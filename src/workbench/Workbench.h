@@ -118,6 +118,7 @@ public:
     int lastSaveNullsMadeEmpty = 0; // Null fields the save stored as empty texts, not counted as changes
     int lastSaveEnglishChanged = 0; // messages whose English the save changed (not kept)
     int lastSaveNeedReview = 0;     // their translations, in every language, that now need review
+    int lastSaveStates = 0;         // review states the commands set, saved
 
     // Shorthands for reporting.
     void critical(const QString &text, const Caption &caption = NoTitle);
