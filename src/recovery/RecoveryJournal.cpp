@@ -165,6 +165,15 @@ void RecoveryJournal::run()
         m_wake.wait(lock, [this] { return m_stop || !m_pending.isEmpty(); });
         if (m_pending.isEmpty() && m_stop)
             return;
+        if (!m_open) {
+            // A new file costs syncs of its own (the file and its folder): they come first,
+            // so that the batch still reaches the disk within the second. A failure is said
+            // when the batch is written.
+            lock.unlock();
+            QString ignored;
+            openFile(&ignored);
+            lock.lock();
+        }
         // Edits that follow within the window share one write and one sync. The window leaves
         // room for the sync, as long as the last one took, so that the first edit of a batch is
         // on the disk within a second, and continuous typing needs one sync a second.
@@ -195,17 +204,24 @@ void RecoveryJournal::run()
     }
 }
 
+bool RecoveryJournal::openFile(QString *error)
+{
+    if (m_open)
+        return true;
+    bool created = false;
+    if (!m_file->open(m_path, &created, error))
+        return false;
+    if (created && (!m_file->append(kMagic, error) || !m_file->sync(error)
+                    || !m_file->syncFolder(QFileInfo(m_path).absolutePath(), error)))
+        return false;
+    m_open = true;
+    return true;
+}
+
 bool RecoveryJournal::writeOut(const QByteArray &bytes, QString *error)
 {
-    if (!m_open) {
-        bool created = false;
-        if (!m_file->open(m_path, &created, error))
-            return false;
-        if (created && (!m_file->append(kMagic, error) || !m_file->sync(error)
-                        || !m_file->syncFolder(QFileInfo(m_path).absolutePath(), error)))
-            return false;
-        m_open = true;
-    }
+    if (!openFile(error))
+        return false;
     if (!m_file->append(bytes, error) || !m_file->sync(error))
         return false;
     m_failed = false;

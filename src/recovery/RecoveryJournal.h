@@ -74,6 +74,7 @@ private:
     void run();
     // Replaces the file's records with `records` in one step; no file when there are none.
     void rewrite(const std::vector<JournalRecord> &records);
+    bool openFile(QString *error); // the writer thread's; makes the file with its header
     bool writeOut(const QByteArray &bytes, QString *error);
     void reportFailure(const QString &cause);
 
