@@ -9,7 +9,10 @@
 #include "review/ReviewStates.h"
 #include "workbench/TableReview.h"
 
+#include <QFile>
+
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 using namespace lng;
 using namespace lng::bench;
@@ -37,7 +40,9 @@ bool prepare(BenchWorkbench &w, bool states, QString *error)
 }
 } // namespace
 
-// range(0): 0 without states kept, 1 with them.
+// range(0): 0 without states kept, 1 with them; 2 is the floor under 1: the load without
+// states, and SQLite stepping through the edited language's bases without doing anything with
+// them (what reading them costs at least).
 static void BM_LoadWithReviewStates(benchmark::State &state)
 {
     BenchWorkbench w;
@@ -46,13 +51,31 @@ static void BM_LoadWithReviewStates(benchmark::State &state)
         state.SkipWithError(error.toUtf8().constData());
         return;
     }
+    sqlite3 *raw = nullptr;
+    sqlite3_stmt *bases = nullptr;
+    if (state.range(0) == 2) {
+        // The window's load then finds no bases; the floor reads them under another name.
+        sqlite3_open_v2(QFile::encodeName(w.bench->databasePath()).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, "ALTER TABLE \"TranslationBases\" RENAME TO \"FloorBases\"", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(raw, "SELECT \"Field\", \"Number\", \"Basis\", \"Mark\", \"Author\", \"Time\" FROM \"FloorBases\" WHERE \"Field\" IN (12)",
+                           -1, &bases, nullptr);
+    }
     for (auto _ : state) {
         if (!w.bench->LoadTable())
             state.SkipWithError("load failed");
+        if (bases) {
+            sqlite3_reset(bases);
+            std::int64_t bytes = 0;
+            while (sqlite3_step(bases) == SQLITE_ROW)
+                bytes += sqlite3_column_bytes(bases, 2);
+            benchmark::DoNotOptimize(bytes);
+        }
     }
+    sqlite3_finalize(bases);
+    sqlite3_close(raw);
     state.counters["need_review"] = w.bench->review().counts().needsReview;
 }
-BENCHMARK(BM_LoadWithReviewStates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithReviewStates)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 static void BM_ReviewFilter(benchmark::State &state)
 {
