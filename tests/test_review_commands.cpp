@@ -197,3 +197,28 @@ TEST(ReviewCommands, ImportsConfirmWhatTheFileHasForTodaysEnglish)
     EXPECT_EQ(basesAt(f.dbPath()).at({kSpanish, 101}).author, "Kim");
     EXPECT_EQ(f.storedMark(103), ReviewMark::None);
 }
+
+// What the review commands set and no save kept comes back after a window that did not close
+// normally, without a question when there are no edits of texts, and the next save keeps it.
+TEST(ReviewCommands, MarksComeBackAfterAWindowThatDidNotCloseNormally)
+{
+    ReviewFixture f;
+    f.on(1, "ID_MarkReviewed");
+    f.on(2, "ID_KeepTranslations");
+    const QString path = f.dbPath();
+    f.bench.reset(); // closed without a question, as by a logout: the journal stays
+
+    SharedState state;
+    FakePrompts prompts;
+    FakeClipboard clipboard;
+    Workbench next(state, prompts, clipboard, f.folder());
+    ASSERT_TRUE(next.LoadTable());
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(stateName(next.review().stateOf(1)), "reviewed");
+    EXPECT_EQ(next.review().keptMessages().count(102), 1u);
+    EXPECT_TRUE(state.IsModified);
+    state.IsPasswordGiven = true;
+    ASSERT_FALSE(next.SaveTable()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(basesAt(path).at({kSpanish, 101}).mark, ReviewMark::Reviewed);
+    EXPECT_FALSE(QFileInfo::exists(path + "-unsaved")) << "the save kept everything";
+}

@@ -1,5 +1,7 @@
 #include "RecoverySession.h"
 
+#include "JournaledReview.h"
+
 #include "Workbench.h"
 #include "core/TextRules.h"
 #include "db/MessageDatabase.h"
@@ -7,6 +9,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QSysInfo>
 
 #include <signal.h>
@@ -130,7 +133,22 @@ void RecoverySession::startJournal()
     }
     if (!m_journal && records.empty())
         QFile::remove(journalPath()); // nothing in it: a torn header, or an empty file
+    // What the review commands set comes back with the edits, or without a question when
+    // there are none.
+    std::vector<JournalRecord> review;
+    for (JournalRecord &record : records) {
+        if (journaledReview::isReview(record))
+            review.push_back(std::move(record));
+    }
+    std::erase_if(records, journaledReview::isReview);
     const bool restored = records.empty() || offerRestore(records, &heldBack);
+    if (restored && !review.empty()) {
+        const QScopedValueRollback quiet(m_restoring, true);
+        // Those of a language not edited now stay in the journal until it is.
+        for (JournalRecord &other : journaledReview::restore(m_bench.review(), m_bench.state().EditedLanguageField, review))
+            heldBack.push_back(std::move(other));
+        m_bench.state().IsModified = true;
+    }
     if (!m_journal) {
         m_journal = std::make_unique<RecoveryJournal>(journalPath(), m_fileFactory());
         connect(m_journal.get(), &RecoveryJournal::failed, this, [this](const QString &cause) {
@@ -271,6 +289,14 @@ void RecoverySession::cellChanged(int row, int col)
         record.base = base->value_or(QString());
     record.text = table.CellText(row, col);
     m_journal->add(record);
+}
+
+void RecoverySession::reviewChanged(std::int64_t number)
+{
+    if (!m_journal || m_restoring)
+        return;
+    for (const JournalRecord &record : journaledReview::recordsOf(m_bench.review(), m_bench.state().EditedLanguageField, number))
+        m_journal->add(record);
 }
 
 void RecoverySession::afterSave(bool everything, const std::set<int> &fields)

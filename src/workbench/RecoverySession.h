@@ -36,6 +36,8 @@ public:
     bool retakeLock();
     // After a save that committed: `fields` were written, everything when `everything`.
     void afterSave(bool everything, const std::set<int> &fields);
+    // A review command, or its undo, changed what the next save keeps for the message.
+    void reviewChanged(std::int64_t number);
     // The edits are given up (No at a close or save-first question).
     void discard();
     // Set when another window holds the database for editing: this one may only read.

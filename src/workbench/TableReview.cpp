@@ -7,6 +7,7 @@
 #include "db/MessageDatabase.h"
 
 #include <cmath>
+#include <set>
 
 namespace lng {
 
@@ -37,6 +38,7 @@ public:
         for (const Kept &k : m_kept)
             put(m_review.m_kept, k.number, forward ? k.after : k.before);
         m_review.m_bench.state().IsModified = true;
+        m_review.notify(m_pending, m_kept);
     }
     std::vector<int> rows() const override { return m_rows; }
 
@@ -161,7 +163,30 @@ std::shared_ptr<SideChange> TableReview::change(ReviewAction action, const std::
     if (changedRows.empty())
         return nullptr;
     m_bench.state().IsModified = true;
+    notify(pending, kept);
     return std::make_shared<Step>(*this, std::move(pending), std::move(kept), std::move(changedRows));
+}
+
+void TableReview::restoreKept(std::int64_t number, const std::optional<QString> &english)
+{
+    if (english)
+        m_kept[number] = *english;
+    else
+        m_kept.erase(number);
+}
+
+template <typename Pending, typename Kept>
+void TableReview::notify(const Pending &pending, const Kept &kept) const
+{
+    if (!m_observer)
+        return;
+    std::set<std::int64_t> numbers;
+    for (const auto &p : pending)
+        numbers.insert(p.number);
+    for (const auto &k : kept)
+        numbers.insert(k.number);
+    for (std::int64_t number : numbers)
+        m_observer(number);
 }
 
 void TableReview::apply(const std::vector<TranslationBasis> &written)

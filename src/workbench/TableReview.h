@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,11 @@ public:
     const std::map<std::int64_t, QString> &keptMessages() const { return m_kept; }
     // A save kept them.
     void pendingSaved();
+    // From the recovery journal, without a step of Undo.
+    void restorePending(std::int64_t number, const PendingBasis &pending) { m_pending[number] = pending; }
+    void restoreKept(std::int64_t number, const std::optional<QString> &english);
+    // Told the message whose pending basis or keeping a command or its undo changed.
+    void setObserver(std::function<void(std::int64_t number)> observer) { m_observer = std::move(observer); }
     // Whether the row's translation has something of the commands' for the save.
     bool hasPending(int row) const;
 
@@ -75,11 +81,14 @@ private:
     // The row's translation stands against this, with this mark, as the table shows it now.
     TranslationBasis effectiveBasis(int row) const;
     const PendingBasis *pendingOf(int row) const;
+    template <typename Pending, typename Kept>
+    void notify(const Pending &pending, const Kept &kept) const;
 
     Workbench &m_bench;
     TranslationBases m_bases;
     std::map<std::int64_t, PendingBasis> m_pending;
     std::map<std::int64_t, QString> m_kept;
+    std::function<void(std::int64_t)> m_observer;
 };
 
 } // namespace lng

@@ -1,6 +1,7 @@
 #include "Workbench.h"
 
 #include "AllLanguages.h"
+#include "JournaledReview.h"
 #include "MessageFocus.h"
 #include "MessageHistory.h"
 #include "TableReview.h"
@@ -55,6 +56,7 @@ Workbench::Workbench(SharedState &state, Prompts &prompts, Clipboard &clipboard,
     m_messageHistory = std::make_unique<MessageHistory>(*this);
     m_review = std::make_unique<TableReview>(*this);
     m_allLanguages = std::make_unique<AllLanguages>(*this);
+    m_review->setObserver([this](std::int64_t number) { m_recovery->reviewChanged(number); });
     // Many rows change at once on an undo, a redo or an import: count them again.
     QObject::connect(&m_history, &TableHistory::manyCellsChanged, &m_progress, &TranslationProgress::recount);
 }
@@ -169,7 +171,7 @@ bool Workbench::SaveTable()
     m_allLanguages->forget();
     if (!nothingSaved) {
         // The journal keeps only what the save did not write.
-        std::set<int> written {m_state.EditedLanguageField};
+        std::set<int> written {m_state.EditedLanguageField, journaledReview::FieldBase + m_state.EditedLanguageField, journaledReview::KeptField};
         if (m_state.IsUnlocked)
             written.insert({1, 2, m_state.SecondLanguageField});
         m_recovery->afterSave(!m_state.IsModified, written);
