@@ -1,16 +1,17 @@
 #include "SavedBases.h"
 
+#include "MessageRows.h"
+#include "TableReview.h"
 #include "Workbench.h"
 #include "core/TableLayout.h"
 #include "core/TextRules.h"
-#include "TableReview.h"
 #include "db/MessageDatabase.h"
 #include "review/ReviewStates.h"
 
 #include <QDateTime>
 
-#include <algorithm>
 #include <cmath>
+#include <set>
 #include <unordered_map>
 
 namespace lng {
@@ -59,14 +60,14 @@ bool SavedReview::write(Workbench &bench, MessageDatabase &db, const std::vector
     const int edited = bench.state().EditedLanguageField;
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
     std::vector<TranslationBasis> marked;
-    for (int row = 1; row <= TableRows; ++row) {
-        if (!review.hasPending(row))
+    std::set<std::int64_t> seen; // a number's first row counts, as for its texts
+    for (int row = 1; row <= TableRows && !review.pending().empty(); ++row) {
+        const std::optional<std::int64_t> number = messageAt(table, row);
+        if (!number || !seen.insert(*number).second)
             continue;
-        const std::int64_t number = static_cast<std::int64_t>(table.CellNumber(row, PositionColumn));
-        const auto pending = review.pending().find(number);
-        if (pending != review.pending().end() && pending->second.text == table.CellText(row, EditedColumn)
-            && std::none_of(marked.begin(), marked.end(), [&](const TranslationBasis &b) { return b.number == number; }))
-            marked.push_back({number, edited, pending->second.basis, pending->second.mark, bench.author(), now});
+        const auto pending = review.pending().find(*number);
+        if (pending != review.pending().end() && pending->second.text == table.CellText(row, EditedColumn))
+            marked.push_back({*number, edited, pending->second.basis, pending->second.mark, bench.author(), now});
     }
     if (!db.writeBases(marked, error))
         return false;
@@ -75,8 +76,7 @@ bool SavedReview::write(Workbench &bench, MessageDatabase &db, const std::vector
     // The translations, in every language, that a change of English left needing review.
     m_englishChanged.clear();
     for (const auto &[number, field] : written) {
-        if (field == MessageTableLayout::EnglishField
-            && std::find(kept.begin(), kept.end(), number) == kept.end())
+        if (field == MessageTableLayout::EnglishField && review.keptMessages().count(number) == 0)
             m_englishChanged.push_back(number);
     }
     return countNeedingReview(db, m_englishChanged, &m_needReview, error);
