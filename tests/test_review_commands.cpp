@@ -5,6 +5,7 @@
 #include "commands/CatExchange.h"
 #include "review/ReviewStates.h"
 #include "settings/SettingsFile.h"
+#include "workbench/MessageHistory.h"
 #include "workbench/TableReview.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,14 @@ TEST(ReviewCommands, ImportsConfirmWhatTheFileHasForTodaysEnglish)
     EXPECT_EQ(f.storedMark(102), ReviewMark::Reviewed);
     EXPECT_EQ(basesAt(f.dbPath()).at({kSpanish, 101}).author, "Kim");
     EXPECT_EQ(f.storedMark(103), ReviewMark::None);
+    // The history has each change of state, as a save of the window's would.
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"history", "--author", "Kim", "--folder", f.folder()}, &out), 0);
+    QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = line.section('\t', 1, 5);
+    EXPECT_EQ(lines, QStringList({"102\tSpanish state\ttranslated -> reviewed\tKim\timport",
+                                  "101\tSpanish state\ttranslated -> reviewed\tKim\timport"}))
+        << out.toStdString();
 }
 
 // What the review commands set and no save kept comes back after a window that did not close
@@ -221,4 +230,55 @@ TEST(ReviewCommands, MarksComeBackAfterAWindowThatDidNotCloseNormally)
     ASSERT_FALSE(next.SaveTable()) << prompts.texts().join('|').toStdString();
     EXPECT_EQ(basesAt(path).at({kSpanish, 101}).mark, ReviewMark::Reviewed);
     EXPECT_FALSE(QFileInfo::exists(path + "-unsaved")) << "the save kept everything";
+}
+
+// The history keeps what the commands set as changes of state, in the save's change set, and
+// the message pane shows them among the versions; the texts' own history and the report's
+// counts do not see them.
+TEST(ReviewCommands, TheHistoryKeepsTheStatesTheCommandsSet)
+{
+    ReviewFixture f;
+    f.on(1, "ID_MarkReviewed");
+    f.on(2, "ID_MarkForReview");
+    f.on(2, "ID_ConfirmTranslation"); // back where it was: no change of state
+    ASSERT_FALSE(f.bench->SaveTable()) << f.prompts.texts().join('|').toStdString();
+
+    MessageDatabase db;
+    QString error;
+    ASSERT_TRUE(db.open(f.dbPath(), MessageDatabase::Access::ReadOnly, &error)) << error.toStdString();
+    LedgerQuery states;
+    states.reviewStates = true;
+    states.fields = {kSpanish};
+    states.numbers = {101, 102};
+    std::vector<LedgerChange> changes;
+    ASSERT_TRUE(db.readLedger(states, &changes, &error)) << error.toStdString();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(std::tuple(changes[0].number, changes[0].field, changes[0].before, changes[0].after, changes[0].author, changes[0].via),
+              std::tuple(101.0, kSpanish + MessageTableLayout::ReviewStatesFrom, std::optional<QString>("translated"),
+                         std::optional<QString>("reviewed"), f.bench->author(), ChangeVia::Window));
+    states.reviewStates = false;
+    ASSERT_TRUE(db.readLedger(states, &changes, &error)) << error.toStdString();
+    EXPECT_TRUE(changes.empty());
+
+    std::vector<MessageHistory::Version> versions;
+    ASSERT_TRUE(f.bench->messageHistory().versionsOf(1, false, &versions, &error)) << error.toStdString();
+    ASSERT_FALSE(versions.empty());
+    EXPECT_EQ(versions[0].state, std::make_pair(QString("translated"), QString("reviewed")));
+    EXPECT_EQ(versions[0].language, "Spanish");
+    EXPECT_FALSE(versions[0].restorable);
+
+    // Kept after another program changed English: every language's change of state is there.
+    execSql(f.dbPath(), "UPDATE Languages SET English = 'Open a file' WHERE Number = 101");
+    ASSERT_TRUE(f.bench->LoadTable());
+    f.on(1, "ID_KeepTranslations");
+    ASSERT_FALSE(f.bench->SaveTable()) << f.prompts.texts().join('|').toStdString();
+    states.reviewStates = true;
+    states.fields = {};
+    states.limit = 2;
+    ASSERT_TRUE(db.readLedger(states, &changes, &error)) << error.toStdString();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(std::tuple(changes[0].field, changes[0].before, changes[0].after),
+              std::tuple(7 + MessageTableLayout::ReviewStatesFrom, std::optional<QString>("needs review"), std::optional<QString>("translated")));
+    EXPECT_EQ(std::tuple(changes[1].field, changes[1].before, changes[1].after),
+              std::tuple(kSpanish + MessageTableLayout::ReviewStatesFrom, std::optional<QString>("needs review"), std::optional<QString>("reviewed")));
 }

@@ -6,6 +6,7 @@
 #include "settings/SettingsFile.h"
 #include "review/ReviewStates.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,16 @@ TEST(ReviewStates, KeepMakesTodaysEnglishTheBasis)
     EXPECT_EQ(reviewStateOf("Datei", QString("File"), &bases.at({7, 101})), ReviewState::Reviewed);
     EXPECT_EQ(bases.at({12, 101}).author, "Lee");
     EXPECT_EQ(bases.at({12, 102}).author, "Ana"); // not named, not touched
+
+    // The history names the translations whose state the keeping changed, and nothing else.
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"history", "--folder", dir.path(), "--format", "csv"}, &out), 0);
+    QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    EXPECT_EQ(lines[0], "message,language,before,after,author,time,via,set,kind");
+    for (QString &line : lines)
+        line.replace(QRegularExpression(",\\d{4}-\\d\\d-\\d\\dT[0-9:]+Z,"), ",TIME,");
+    EXPECT_EQ(lines.mid(1), QStringList({R"(101,"Spanish","needs review","translated","Lee",TIME,keep,1,state)",
+                                         R"(101,"German","needs review","reviewed","Lee",TIME,keep,1,state)"}));
 }
 
 // The exports carry the states, and the translators' tools see them: exactly the translations

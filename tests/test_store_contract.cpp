@@ -364,6 +364,49 @@ TEST_P(StoreContract, TheLedgerRecordsEveryChangeWhoeverWritesIt)
         EXPECT_LT(all[i].id, all[i - 1].id) << "newest first";
 }
 
+// What the database cannot see by itself (a review state) joins the open change set: read only
+// when asked for, with the fields asked; without a set it is refused.
+TEST_P(StoreContract, StateChangesJoinTheOpenChangeSet)
+{
+    add({{101, {{12, "Archivo"}}}});
+    QString error;
+    const auto change = [](int field, std::optional<QString> before, std::optional<QString> after) {
+        LedgerChange c;
+        c.number = 101;
+        c.field = field + MessageTableLayout::ReviewStatesFrom;
+        c.before = std::move(before);
+        c.after = std::move(after);
+        return c;
+    };
+    const LedgerChange reviewed = change(12, QString("translated"), QString("reviewed"));
+    const LedgerChange nothing = change(7, std::nullopt, QString("needs review"));
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    EXPECT_FALSE(db.addToChangeSet({reviewed}, &error));
+    EXPECT_EQ(error, "no change set is open to record the changes in");
+    db.rollback();
+
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    ASSERT_TRUE(db.beginChangeSet({"Kim", ChangeVia::Keep}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.updateRecord(101, {{12, "Fichero"}}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.addToChangeSet({reviewed, nothing}, &error)) << error.toStdString();
+    ASSERT_TRUE(db.addToChangeSet({}, &error)) << error.toStdString();
+    const std::int64_t set = db.changeSetId();
+    ASSERT_TRUE(db.commit(&error)) << error.toStdString();
+
+    ASSERT_EQ(ledgerOf(db).size(), 1u); // texts only, unless asked
+    LedgerQuery states;
+    states.reviewStates = true;
+    const std::vector<LedgerChange> all = ledgerOf(db, states);
+    ASSERT_EQ(all.size(), 3u);
+    for (const LedgerChange &c : all)
+        EXPECT_EQ(std::tuple(c.set, c.author, c.via), std::tuple(set, QString("Kim"), ChangeVia::Keep));
+    EXPECT_EQ(std::tuple(all[0].field, all[0].before, all[0].after), std::tuple(nothing.field, nothing.before, nothing.after));
+    EXPECT_EQ(std::tuple(all[1].field, all[1].before, all[1].after), std::tuple(reviewed.field, reviewed.before, reviewed.after));
+    EXPECT_EQ(all[1].time, all[2].time);
+    states.fields = {12};
+    EXPECT_EQ(ledgerOf(db, states).size(), 2u);
+}
+
 // A change and its ledger rows are written together or not at all.
 TEST_P(StoreContract, ARolledBackChangeLeavesNoLedgerRow)
 {

@@ -14,8 +14,16 @@ namespace lng::cli {
 
 namespace {
 
-QString shown(const std::optional<QString> &text)
+bool isState(const LedgerChange &change)
 {
+    return change.field >= MessageTableLayout::ReviewStatesFrom;
+}
+
+// A text in quotes; a review state by its name.
+QString shown(const LedgerChange &change, const std::optional<QString> &text)
+{
+    if (isState(change))
+        return text.value_or(QString());
     return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("Null");
 }
 
@@ -34,7 +42,9 @@ public:
             "all), in one language (default: every field), since a moment (2026-12-11, 2026-12-11T14:30,\n"
             "or 7d / 12h ago, in UTC), by one author. Each change: message, language, the text before and\n"
             "after (Null for none), author, time (UTC), how it came (window, import, migrate, other) and\n"
-            "its change set.\n");
+            "its change set. A change of a translation's review state (translated, needs review, reviewed)\n"
+            "shows as the language's \"state\", from one state to the other; in csv and json its kind is\n"
+            "\"state\" where a text's is \"text\".\n");
     }
     QStringList valueOptions() const override
     {
@@ -46,6 +56,7 @@ public:
 int HistoryCommand::run(Tool &tool, const Arguments &args)
 {
     LedgerQuery query;
+    query.reviewStates = true;
     if (!readNumbers(tool, args.positional, &query.numbers) || !readLanguage(tool, args, &query.fields))
         return 2;
     const LanguageCatalogue names = catalogue();
@@ -75,7 +86,8 @@ int HistoryCommand::run(Tool &tool, const Arguments &args)
             return 1;
         }
     }
-    const auto language = [&](int field) { return names.nameOf(field); };
+    const auto language = [&](int field) { return names.nameOf(field % MessageTableLayout::ReviewStatesFrom); };
+    const auto kind = [](const LedgerChange &c) { return isState(c) ? QStringLiteral("state") : QStringLiteral("text"); };
     const auto time = shownMoment;
     const auto author = authorOf;
     if (format == QLatin1String("json")) {
@@ -91,22 +103,26 @@ int HistoryCommand::run(Tool &tool, const Arguments &args)
             change.insert(QStringLiteral("time"), time(c.time));
             change.insert(QStringLiteral("via"), viaName(c.via));
             change.insert(QStringLiteral("set"), static_cast<qint64>(c.set));
+            change.insert(QStringLiteral("kind"), kind(c));
             array.append(change);
         }
         tool.print(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
         return 0;
     }
     if (format == QLatin1String("csv"))
-        tool.print(QStringLiteral("message,language,before,after,author,time,via,set\n"));
+        tool.print(QStringLiteral("message,language,before,after,author,time,via,set,kind\n"));
     for (const LedgerChange &c : changes) {
         if (format == QLatin1String("csv"))
-            tool.print(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8\n")
+            tool.print(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
                            .arg(Sheet::formatNumber(c.number), csvField(language(c.field)), c.before ? csvField(*c.before) : QString(),
                                 c.after ? csvField(*c.after) : QString(), csvField(author(c)), time(c.time), viaName(c.via))
-                           .arg(c.set));
+                           .arg(c.set)
+                           .arg(kind(c)));
         else
             tool.print(QStringLiteral("%1\t%2\t%3\t%4 -> %5\t%6\t%7\t%8\n")
-                           .arg(time(c.time), Sheet::formatNumber(c.number), language(c.field), shown(c.before), shown(c.after),
+                           .arg(time(c.time), Sheet::formatNumber(c.number),
+                                isState(c) ? language(c.field) + QStringLiteral(" state") : language(c.field), shown(c, c.before),
+                                shown(c, c.after),
                                 author(c), viaName(c.via))
                            .arg(c.set));
     }

@@ -5,6 +5,7 @@
 #include "cat/CatPlan.h"
 #include "core/TextRules.h"
 #include "db/MessageDatabase.h"
+#include "review/ReviewStates.h"
 
 #include <QDateTime>
 
@@ -85,20 +86,35 @@ int ImportCommand::run(Tool &tool, const Arguments &args)
         std::vector<TranslationBasis> bases;
         const std::int64_t now = QDateTime::currentSecsSinceEpoch();
         const ReviewMark mark = args.has(QStringLiteral("--reviewed")) ? ReviewMark::Reviewed : ReviewMark::None;
-        const auto confirm = [&](std::int64_t number) {
-            if (field >= MessageTableLayout::FirstTranslationField)
-                bases.push_back({number, field, current.at(number).english, mark, tool.author(args), now});
+        // The history keeps each change of state, as the window's save does: a text written
+        // comes from translated (as an edit), one confirmed from the state it was in.
+        TranslationBases was;
+        if (field >= MessageTableLayout::FirstTranslationField && !plan.confirmed.empty() && !was.read(db, {field}, &cause, plan.confirmed)) {
+            db.rollback();
+            tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause + QStringLiteral("; nothing was imported"));
+            return 1;
+        }
+        std::vector<LedgerChange> states;
+        const auto confirm = [&](std::int64_t number, const QString &text, ReviewState before) {
+            if (field < MessageTableLayout::FirstTranslationField)
+                return;
+            bases.push_back({number, field, current.at(number).english, mark, tool.author(args), now});
+            const ReviewState after = reviewStateOf(text, current.at(number).english, &bases.back());
+            if (after != before)
+                states.push_back(stateChange(number, field, before, after));
         };
         for (const CatPlan::Update &update : plan.updates) {
             const QString text = CleanText(update.text);
             updates.push_back({update.number, {{field, text}}});
             if (!isUntranslated(text))
-                confirm(update.number);
+                confirm(update.number, text, ReviewState::Translated);
         }
-        for (std::int64_t number : plan.confirmed)
-            confirm(number);
+        for (std::int64_t number : plan.confirmed) {
+            const CurrentText &now = current.at(number);
+            confirm(number, now.text, reviewStateOf(now.text, now.english, was.of(number, field)));
+        }
         std::vector<bool> found;
-        if (!db.updateRecords(updates, &found, &cause) || !db.writeBases(bases, &cause) || !db.commit(&cause)) {
+        if (!db.updateRecords(updates, &found, &cause) || !db.writeBases(bases, &cause) || !db.addToChangeSet(states, &cause) || !db.commit(&cause)) {
             db.rollback();
             tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause + QStringLiteral("; nothing was imported"));
             return 1;

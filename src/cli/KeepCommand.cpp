@@ -41,7 +41,7 @@ int KeepCommand::run(Tool &tool, const Arguments &args)
     std::vector<int> kept;
     const QString author = tool.author(args);
     if (!db.open(tool.databasePath(), MessageDatabase::Access::ReadWrite, &cause) || !db.isWritable(&cause) || !db.begin(&cause)
-        || !db.keepOthersFromWriting(&cause) || !db.ensureBases(author, &made, &cause)
+        || !db.keepOthersFromWriting(&cause) || !db.beginChangeSet({author, ChangeVia::Keep}, &cause) || !db.ensureBases(author, &made, &cause)
         || !keepTranslations(db, numbers, author, &kept, &cause) || !db.commit(&cause)) {
         db.rollback();
         tool.error(tool.shownDatabase() + QStringLiteral(": ") + cause + QStringLiteral("; nothing was kept"));

@@ -41,9 +41,14 @@ Select select(const LedgerQuery &query, const std::function<QString(int)> &param
     }
     if (!query.fields.empty()) {
         QStringList fields;
-        for (int field : query.fields)
+        for (int field : query.fields) {
             fields << QString::number(field);
+            if (query.reviewStates)
+                fields << QString::number(field + MessageTableLayout::ReviewStatesFrom);
+        }
         where << QStringLiteral("c.\"Field\" IN (%1)").arg(fields.join(QStringLiteral(", ")));
+    } else if (!query.reviewStates) {
+        where << QStringLiteral("c.\"Field\" < %1").arg(MessageTableLayout::ReviewStatesFrom);
     }
     if (query.since)
         where << QStringLiteral("c.\"Time\" >= ") + bind(static_cast<qlonglong>(*query.since));

@@ -50,6 +50,7 @@ public:
         return fail(error);
     }
     bool addLedgerChanges(const std::vector<LedgerChange> &, QString *error) override { return fail(error); }
+    bool addToChangeSet(const std::vector<LedgerChange> &, QString *error) override { return fail(error); }
     bool ensureBases(const QString &, bool *, QString *error) override { return fail(error); }
     bool forEachBasis(const std::vector<int> &, const std::vector<std::int64_t> &, const std::function<void(const TranslationBasis &)> &, bool *,
                       QString *error) const override

@@ -127,6 +127,9 @@ public:
     }
     bool readLedger(const LedgerQuery &query, std::vector<LedgerChange> *changes, QString *error) const;
     bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) { return m_store->addLedgerChanges(changes, error); }
+    // Within the change set begun: adds these changes to it (their sets, authors and times are
+    // the set's).
+    bool addToChangeSet(const std::vector<LedgerChange> &changes, QString *error) { return m_store->addToChangeSet(changes, error); }
     bool ensureBases(const QString &author, bool *made, QString *error) { return m_store->ensureBases(author, made, error); }
     bool forEachBasis(const std::vector<int> &fields, const std::function<void(const TranslationBasis &)> &visit, bool *kept,
                       QString *error, const std::vector<std::int64_t> &numbers = {}) const

@@ -36,6 +36,8 @@ QString viaName(ChangeVia via)
         return QStringLiteral("migrate");
     case ChangeVia::Revert:
         return QStringLiteral("revert");
+    case ChangeVia::Keep:
+        return QStringLiteral("keep");
     case ChangeVia::Other:
         break;
     }
@@ -66,7 +68,7 @@ ReviewMark markOf(const QString &name)
 
 ChangeVia viaOf(const QString &name)
 {
-    for (ChangeVia via : {ChangeVia::Window, ChangeVia::Import, ChangeVia::Migrate, ChangeVia::Revert}) {
+    for (ChangeVia via : {ChangeVia::Window, ChangeVia::Import, ChangeVia::Migrate, ChangeVia::Revert, ChangeVia::Keep}) {
         if (viaName(via) == name)
             return via;
     }

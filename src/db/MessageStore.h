@@ -27,6 +27,9 @@ struct MessageTableLayout {
     static constexpr int EnglishField = 2;
     // The fields that hold translations of English: they have review states.
     static constexpr int FirstTranslationField = 3;
+    // The ledger keeps a change of a translation's review state (untranslated, translated,
+    // needs review, reviewed) under the translation's field plus this, beside its texts.
+    static constexpr int ReviewStatesFrom = 100;
     // The name a new database gives the field of this ordinal ("Number", "Comments", "English", ...).
     static const char *standardFieldName(int ordinal);
 };
@@ -75,7 +78,7 @@ struct IgnoredFinding {
 
 // How a change to the texts came: a save in the window, an import, a migration, a revert of
 // earlier changes, or a program other than ours (the sqlite3 shell, psql, a script).
-enum class ChangeVia { Window, Import, Migrate, Revert, Other };
+enum class ChangeVia { Window, Import, Migrate, Revert, Keep, Other };
 
 // Who makes the changes of one transaction, and how.
 struct ChangeSet {
@@ -128,6 +131,8 @@ struct LedgerQuery {
     std::optional<QString> author;
     std::optional<std::int64_t> set;
     std::optional<int> limit; // at most this many, the newest
+    // Also the changes of review states (fields from ReviewStatesFrom on), of the fields asked.
+    bool reviewStates = false;
 };
 
 // A mark a person set on a translation: sent back for review, or reviewed.
@@ -220,6 +225,9 @@ public:
     // Within a transaction, after ensureLedger: adds changes as another database's ledger kept
     // them (oldest first), each change set under a new number of this ledger.
     virtual bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) = 0;
+    // Within an open change set: adds these changes to it, as made now (what the database
+    // cannot see by itself, such as a change of a review state).
+    virtual bool addToChangeSet(const std::vector<LedgerChange> &changes, QString *error) = 0;
 
     // The bases of the translations, in a table beside Languages. Within a transaction: makes
     // the table when it is missing, every translation that is not empty then made against the

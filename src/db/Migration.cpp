@@ -79,8 +79,10 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
     std::vector<LedgerChange> history;
     std::vector<TranslationBasis> bases;
     bool basesKept = false;
+    LedgerQuery everyChange;
+    everyChange.reviewStates = true;
     if (!readAll(source, &records, &checksum, &cause) || !source.readIgnoredFindings(&ignored, &cause)
-        || !source.readLedger({}, &history, &cause)
+        || !source.readLedger(everyChange, &history, &cause)
         || !source.forEachBasis({}, [&](const TranslationBasis &basis) { bases.push_back(basis); }, &basesKept, &cause))
         return fail(from + QStringLiteral(": ") + cause);
     std::reverse(history.begin(), history.end()); // oldest first, as they were written

@@ -329,4 +329,35 @@ bool SqliteStore::addLedgerChanges(const std::vector<LedgerChange> &changes, QSt
     return true;
 }
 
+bool SqliteStore::addToChangeSet(const std::vector<LedgerChange> &changes, QString *error)
+{
+    if (m_openSet == 0) {
+        if (error)
+            *error = QStringLiteral("no change set is open to record the changes in");
+        return false;
+    }
+    sqlite::Statement insert;
+    if (!insert.prepare(m_connection, QLatin1String(kInsertChange) + QStringLiteral("VALUES (?1, ?2, ?3, ?4, ?5, ?6)"), error))
+        return false;
+    for (const LedgerChange &c : changes) {
+        insert.reset();
+        insert.bindInt(1, m_openSet);
+        insert.bindDouble(2, c.number);
+        insert.bindInt(3, c.field);
+        for (const auto &[index, text] : {std::pair {4, &c.before}, std::pair {5, &c.after}}) {
+            if (*text)
+                insert.bindText(index, **text);
+            else
+                insert.bindNull(index);
+        }
+        insert.bindInt(6, m_setTime);
+        if (insert.step() == sqlite::Statement::Step::Error) {
+            if (error)
+                *error = m_connection.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace lng

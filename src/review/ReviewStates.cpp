@@ -139,6 +139,16 @@ bool countNeedingReview(MessageDatabase &db, const std::vector<std::int64_t> &nu
     return true;
 }
 
+LedgerChange stateChange(std::int64_t number, int field, ReviewState before, ReviewState after)
+{
+    LedgerChange change;
+    change.number = static_cast<double>(number);
+    change.field = field + MessageTableLayout::ReviewStatesFrom;
+    change.before = stateName(before);
+    change.after = stateName(after);
+    return change;
+}
+
 bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numbers, const QString &author,
                       std::vector<int> *kept, QString *error)
 {
@@ -150,6 +160,7 @@ bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numb
     const std::vector<int> read = englishAndTranslations();
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
     std::vector<TranslationBasis> written;
+    std::vector<LedgerChange> states;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         std::vector<std::optional<QString>> values;
         bool found = false;
@@ -164,9 +175,13 @@ bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numb
             const TranslationBasis *was = bases.of(numbers[i], fields[f]);
             written.push_back({numbers[i], fields[f], values[0], was ? was->mark : ReviewMark::None, author, now});
             ++(*kept)[i];
+            const QString &translation = *values[f + 1];
+            const ReviewState before = reviewStateOf(translation, values[0], was), after = reviewStateOf(translation, values[0], &written.back());
+            if (before != after)
+                states.push_back(stateChange(numbers[i], fields[f], before, after));
         }
     }
-    return db.writeBases(written, error);
+    return db.writeBases(written, error) && db.addToChangeSet(states, error);
 }
 
 void TranslationBases::set(const TranslationBasis &basis)

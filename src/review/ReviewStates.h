@@ -25,6 +25,10 @@ QString stateName(ReviewState state); // "untranslated", "translated", "needs re
 // kept) counts as translated.
 ReviewState reviewStateOf(const QString &translation, const std::optional<QString> &english, const TranslationBasis *basis);
 
+// How the ledger keeps a change of a translation's state: under the field plus
+// ReviewStatesFrom, the states' names as its texts. Within a change set.
+LedgerChange stateChange(std::int64_t number, int field, ReviewState before, ReviewState after);
+
 // The bases a database keeps, read once, for the fields asked.
 class TranslationBases {
 public:
@@ -43,7 +47,8 @@ private:
 // Keep Translations, for a fix of English that does not change its meaning: every translation
 // of each message is made against the English the database holds now (its marks stay). Within
 // a transaction, after ensureBases. `kept` gets, for each number, how many translations now
-// stand against its English, or -1 for a number no record holds.
+// stand against its English, or -1 for a number no record holds. The translations whose state
+// this changes are recorded in the change set begun.
 bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numbers, const QString &author,
                       std::vector<int> *kept, QString *error);
 

@@ -6,6 +6,9 @@
 
 #include <libpq-fe.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <map>
 #include <optional>
 
@@ -191,6 +194,38 @@ bool ServerStore::addLedgerChanges(const std::vector<LedgerChange> &changes, QSt
             return false;
     }
     return true;
+}
+
+bool ServerStore::addToChangeSet(const std::vector<LedgerChange> &changes, QString *error)
+{
+    // Sent as one statement: a change set of a thousand marks is one round trip.
+    Result open = run(QStringLiteral("SELECT nullif(current_setting('lng.set', true), '') IS NOT NULL"), {}, error);
+    if (!open)
+        return false;
+    if (*PQgetvalue(open.get(), 0, 0) != 't') {
+        if (error)
+            *error = QStringLiteral("no change set is open to record the changes in");
+        return false;
+    }
+    QByteArray numbers, fields;
+    QJsonArray befores, afters;
+    for (const LedgerChange &c : changes) {
+        numbers += (numbers.isEmpty() ? "" : ",") + QByteArray::number(c.number, 'g', 17);
+        fields += (fields.isEmpty() ? "" : ",") + QByteArray::number(c.field);
+        befores.append(c.before ? QJsonValue(*c.before) : QJsonValue());
+        afters.append(c.after ? QJsonValue(*c.after) : QJsonValue());
+    }
+    return run(QStringLiteral("INSERT INTO \"Changes\" (\"SetId\", \"Number\", \"Field\", \"Before\", \"After\", \"Time\") "
+                              "SELECT nullif(current_setting('lng.set', true), '')::bigint, n, f, b, a, %1 "
+                              "FROM unnest(('{' || $1 || '}')::double precision[], ('{' || $2 || '}')::integer[], "
+                              "ARRAY(SELECT x FROM json_array_elements_text($3::json) WITH ORDINALITY AS e(x, i) ORDER BY i), "
+                              "ARRAY(SELECT x FROM json_array_elements_text($4::json) WITH ORDINALITY AS e(x, i) ORDER BY i)) "
+                              "AS t(n, f, b, a)")
+                   .arg(QLatin1String(kNow)),
+               {"" + numbers, "" + fields, QJsonDocument(befores).toJson(QJsonDocument::Compact),
+                QJsonDocument(afters).toJson(QJsonDocument::Compact)},
+               error)
+           != nullptr;
 }
 
 } // namespace lng

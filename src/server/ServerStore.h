@@ -69,6 +69,7 @@ public:
     bool closeChangeSet(QString *error) override;
     bool forEachLedgerRow(const LedgerQuery &query, const std::function<void(const LedgerRow &)> &visit, QString *error) const override;
     bool addLedgerChanges(const std::vector<LedgerChange> &changes, QString *error) override;
+    bool addToChangeSet(const std::vector<LedgerChange> &changes, QString *error) override;
     bool ensureBases(const QString &author, bool *made, QString *error) override;
     bool forEachBasis(const std::vector<int> &fields, const std::vector<std::int64_t> &numbers,
                       const std::function<void(const TranslationBasis &)> &visit,

@@ -272,7 +272,9 @@ void MessagePane::showHistory()
     for (std::size_t i = 0; i < versions.size(); ++i) {
         const MessageHistory::Version &v = versions[i];
         QString text;
-        if (!v.text) {
+        if (v.state) {
+            text = tr("<i>%1 → %2</i>").arg(v.state->first.toHtmlEscaped(), v.state->second.toHtmlEscaped());
+        } else if (!v.text) {
             text = tr("<i>no text</i>");
         } else {
             text = marked(*v.text, v.changed, QStringLiteral("background-color:#ffe58a")); // the words the change brought

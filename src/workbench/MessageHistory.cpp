@@ -49,6 +49,7 @@ bool MessageHistory::versionsOf(int row, bool everyField, std::vector<Version> *
     query.numbers = {*number};
     if (!everyField)
         query.fields = {state.EditedLanguageField};
+    query.reviewStates = true;
     std::vector<LedgerChange> changes;
     if (!read(query, &changes, error))
         return false;
@@ -57,14 +58,19 @@ bool MessageHistory::versionsOf(int row, bool everyField, std::vector<Version> *
         if (onlyMadeNullEmpty(change))
             continue;
         Version version;
-        version.field = change.field;
-        version.language = state.catalogue.nameOf(change.field);
-        version.text = change.after;
-        if (change.after)
-            version.changed = changedWords(change.before.value_or(QString()), *change.after);
+        version.field = change.field % MessageTableLayout::ReviewStatesFrom;
+        version.language = state.catalogue.nameOf(version.field);
         version.author = change.set ? change.author : QStringLiteral("another program");
         version.via = viaName(change.via);
         version.time = change.time;
+        if (change.field >= MessageTableLayout::ReviewStatesFrom) {
+            version.state = std::pair {change.before.value_or(QString()), change.after.value_or(QString())};
+            versions->push_back(std::move(version));
+            continue;
+        }
+        version.text = change.after;
+        if (change.after)
+            version.changed = changedWords(change.before.value_or(QString()), *change.after);
         version.restorable = change.field == state.EditedLanguageField && change.after.value_or(QString()) != now;
         versions->push_back(std::move(version));
     }

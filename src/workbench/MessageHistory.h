@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lng {
@@ -30,6 +31,9 @@ public:
         QString via;                 // window, import, migrate, revert, other
         std::int64_t time = 0;       // seconds since 1970, UTC
         bool restorable = false;     // a version of the edited language the cell does not hold now
+        // For a change of the translation's review state instead of its text: the states'
+        // names, before and after ("needs review", "reviewed").
+        std::optional<std::pair<QString, QString>> state;
     };
 
     explicit MessageHistory(Workbench &bench);

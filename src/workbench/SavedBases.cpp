@@ -47,29 +47,35 @@ bool SavedReview::write(Workbench &bench, MessageDatabase &db, const std::vector
 {
     // A translation the user wrote was made against the English the table shows beside it.
     m_written = basesOfEdits(bench, written);
-    // Keep Translations makes every language stand against the English now written; then
-    // each confirmed or marked translation of the edited language is kept as the command set it.
+    // Each confirmed or marked translation of the edited language is kept as the command set
+    // it; then Keep Translations makes every language stand against the English now written
+    // (a kept message's own language already does: its command set that basis), its marks kept.
     const TableReview &review = bench.review();
     std::vector<std::int64_t> kept;
     for (const auto &[number, english] : review.keptMessages())
         kept.push_back(number);
-    std::vector<int> keptCounts;
-    if (!db.writeBases(m_written, error) || !keepTranslations(db, kept, bench.author(), &keptCounts, error))
+    if (!db.writeBases(m_written, error))
         return false;
     Sheet &table = bench.table();
     const int edited = bench.state().EditedLanguageField;
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
     std::vector<TranslationBasis> marked;
+    std::vector<LedgerChange> states;
     std::set<std::int64_t> seen; // a number's first row counts, as for its texts
     for (int row = 1; row <= TableRows && !review.pending().empty(); ++row) {
         const std::optional<std::int64_t> number = messageAt(table, row);
         if (!number || !seen.insert(*number).second)
             continue;
         const auto pending = review.pending().find(*number);
-        if (pending != review.pending().end() && pending->second.text == table.CellText(row, EditedColumn))
-            marked.push_back({*number, edited, pending->second.basis, pending->second.mark, bench.author(), now});
+        if (pending == review.pending().end() || pending->second.text != table.CellText(row, EditedColumn))
+            continue;
+        marked.push_back({*number, edited, pending->second.basis, pending->second.mark, bench.author(), now});
+        const ReviewState before = review.savedStateOf(row), after = review.stateOf(row);
+        if (before != after)
+            states.push_back(stateChange(*number, edited, before, after));
     }
-    if (!db.writeBases(marked, error))
+    std::vector<int> keptCounts;
+    if (!db.writeBases(marked, error) || !db.addToChangeSet(states, error) || !keepTranslations(db, kept, bench.author(), &keptCounts, error))
         return false;
     m_written.insert(m_written.end(), marked.begin(), marked.end());
     m_statesSaved = static_cast<int>(marked.size() + kept.size());

@@ -224,6 +224,11 @@ ReviewState TableReview::stateOf(int row) const
         Sheet &table = m_bench.table();
         return reviewStateOf(table.CellText(row, EditedColumn), CleanText(table.CellText(row, EnglishColumn)), &basis);
     }
+    return savedStateOf(row);
+}
+
+ReviewState TableReview::savedStateOf(int row) const
+{
     if (!m_bases.kept())
         return isUntranslated(m_bench.table().CellText(row, EditedColumn)) ? ReviewState::Untranslated : ReviewState::Translated;
     bool edited = false;

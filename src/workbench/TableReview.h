@@ -63,6 +63,8 @@ public:
     bool hasPending(int row) const;
 
     ReviewState stateOf(int row) const;
+    // The state as the last load or save left it, before what the commands set since.
+    ReviewState savedStateOf(int row) const;
     // The English the row's translation was made against, when it needs review for a change of
     // English.
     std::optional<QString> outdatedBasis(int row) const;
