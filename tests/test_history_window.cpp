@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBrowser>
 
@@ -21,10 +20,10 @@ using namespace lng;
 using namespace lng::test;
 
 namespace {
-// The name in the preferences, for one test: the test's own settings, left as they were.
+// The name in the preferences, for one test (the test program's own settings), left as it was.
 struct AuthorGuard {
     Workbench &bench;
-    explicit AuthorGuard(Workbench &b) : bench(b) { QStandardPaths::setTestModeEnabled(true); }
+    explicit AuthorGuard(Workbench &b) : bench(b) {}
     ~AuthorGuard() { bench.setAuthor({}); }
 };
 
