@@ -102,7 +102,9 @@ TEST(ReviewStates, AMigrationCarriesTheBases)
         MessageDatabase db;
         bool made = false;
         ASSERT_TRUE(db.open(from, MessageDatabase::Access::ReadWrite, &error) && db.begin(&error) && db.ensureBases("Ana", &made, &error)
-                    && db.writeBases({{101, 12, QString("Old file"), ReviewMark::Reviewed, "Kim", 1800000000}}, &error) && db.commit(&error))
+                    && db.beginChangeSet({"Kim", ChangeVia::Window}, &error)
+                    && db.writeBases({{101, 12, QString("Old file"), ReviewMark::Reviewed, "Kim", 1800000000}}, &error)
+                    && db.addToChangeSet({stateChange(101, 12, ReviewState::Translated, ReviewState::Reviewed)}, &error) && db.commit(&error))
             << error.toStdString();
     }
     const auto was = basesAt(from);
@@ -110,6 +112,10 @@ TEST(ReviewStates, AMigrationCarriesTheBases)
     EXPECT_EQ(report.bases, 2);
     const auto is = basesAt(dir.filePath("to.Lng"));
     EXPECT_EQ(is, was);
+    // The history of the states goes with them.
+    QString out;
+    EXPECT_EQ(runProgram(LNG_TOOL_PATH, {"history", "--database", dir.filePath("to.Lng"), "--format", "csv"}, &out), 0);
+    EXPECT_TRUE(out.contains(R"(101,"Spanish","translated","reviewed","Kim",)")) << out.toStdString();
 }
 
 // lngtool keep, after a typo fix of English: the translations stand against the new English
