@@ -10,6 +10,9 @@ packages=(
     libgettextpo-dev gettext translate-toolkit
     libpq-dev postgresql
     python3 python3-xlrd
+    libenchant-2-dev libenchant-2-voikko voikko-fi
+    hunspell-en-us hunspell-da hunspell-nl hunspell-fr hunspell-de-de hunspell-it hunspell-no
+    hunspell-pt-pt hunspell-es hunspell-sv hunspell-ca hunspell-ru hunspell-cs hunspell-sk
 )
 
 missing=()

@@ -562,3 +562,22 @@ TEST_P(StoreContract, TranslationBasesAreMadeOnceAndReplacedOneByOne)
                      "Field, Note; the states need Field, Number, Basis, Mark, Author, Time); rename or remove it");
     db.rollback();
 }
+
+// The team's word list: none before the first word, each word once per language, in order.
+TEST_P(StoreContract, TheWordListKeepsEachWordOncePerLanguage)
+{
+    const auto read = [&] {
+        std::vector<std::pair<int, QString>> words;
+        QString error;
+        EXPECT_TRUE(db.readWordList([&](int field, const QString &word) { words.emplace_back(field, word); }, &error)) << error.toStdString();
+        return words;
+    };
+    EXPECT_TRUE(read().empty());
+    QString error;
+    ASSERT_TRUE(db.begin(&error)) << error.toStdString();
+    ASSERT_TRUE(db.addToWordList(12, {"Tesmora", "añadir"}, "Ana", &error)) << error.toStdString();
+    ASSERT_TRUE(db.addToWordList(12, {"Tesmora"}, "Kim", &error)) << error.toStdString();
+    ASSERT_TRUE(db.addToWordList(7, {"Tesmora"}, "Kim", &error)) << error.toStdString();
+    ASSERT_TRUE(db.commit(&error)) << error.toStdString();
+    EXPECT_EQ(read(), (std::vector<std::pair<int, QString>> {{7, "Tesmora"}, {12, "Tesmora"}, {12, "añadir"}}));
+}

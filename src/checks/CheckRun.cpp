@@ -4,6 +4,8 @@
 #include "core/TextRules.h"
 #include "db/MessageDatabase.h"
 #include "review/ReviewStates.h"
+#include "spelling/Speller.h"
+#include "spelling/SpellingCheck.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,14 +32,17 @@ bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString
     // Translations whose English changed since they were made (the check `outdated`).
     TranslationBases bases;
     const bool outdated = checks.isEmpty() || checks.contains(QStringLiteral("outdated"));
+    const bool spelling = checks.contains(QStringLiteral("spelling"));
+    WordList words;
     if (!db.open(path, MessageDatabase::Access::ReadOnly, error) || !db.readRecords(fields, &records, error)
-        || !ignored.read(db, error) || (outdated && !bases.read(db, std::vector<int>(fields.begin() + 1, fields.end()), error)))
+        || !ignored.read(db, error) || (outdated && !bases.read(db, std::vector<int>(fields.begin() + 1, fields.end()), error))
+        || (spelling && !words.read(db, error)))
         return false;
     // Each language on its own, on as many cores as there are: the records are only read.
     results->resize(languages.size());
     const auto checkLanguage = [&](std::size_t l) {
         const auto &[field, name] = languages[l];
-        LanguageFindings result {name, field, 0, {}};
+        LanguageFindings result {name, field, 0, {}, {}};
         std::vector<CheckedText> texts;
         texts.reserve(static_cast<std::size_t>(records.size()));
         for (int r = 0; r < records.size(); ++r) {
@@ -49,6 +54,22 @@ bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString
             texts.push_back(std::move(text));
         }
         std::vector<Finding> all = TranslationChecker(name, checks).checkAll(texts);
+        if (spelling) {
+            Speller speller(name);
+            if (!speller.available()) {
+                const QString package = Speller::packageOf(name);
+                result.unchecked = package.isEmpty() ? QStringLiteral("no spelling dictionary exists for it")
+                                                     : QStringLiteral("no spelling dictionary is installed (%1)").arg(package);
+            } else {
+                words.teach(speller, field);
+                for (const CheckedText &text : texts) {
+                    if (isUntranslated(text.translation))
+                        continue;
+                    if (const QStringList wrong = misspeltWords(speller, text.translation); !wrong.isEmpty())
+                        all.push_back({text.number, QStringLiteral("spelling"), Severity::Warning, wrong.join(QStringLiteral(", "))});
+                }
+            }
+        }
         if (outdated && bases.kept() && field >= MessageTableLayout::FirstTranslationField) {
             for (const CheckedText &text : texts) {
                 const TranslationBasis *basis = bases.of(text.number, field);
@@ -60,8 +81,9 @@ bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString
                                                     : QStringLiteral("made for \"%1\"; the English is now \"%2\"")
                                                           .arg(shownText(made), shownText(text.english))});
             }
-            std::stable_sort(all.begin(), all.end(), [](const Finding &a, const Finding &b) { return a.number < b.number; });
         }
+        // In message order, each message's findings in the order of the checks.
+        std::stable_sort(all.begin(), all.end(), [](const Finding &a, const Finding &b) { return a.number < b.number; });
         std::map<std::int64_t, const CheckedText *> byNumber;
         for (const CheckedText &text : texts)
             byNumber.emplace(text.number, &text);

@@ -276,9 +276,22 @@ const QStringList &checkIds()
     return ids;
 }
 
+const QStringList &optionalCheckIds()
+{
+    static const QStringList ids {QStringLiteral("spelling")};
+    return ids;
+}
+
+const QStringList &allCheckIds()
+{
+    static const QStringList ids = checkIds() + optionalCheckIds();
+    return ids;
+}
+
 Severity severityOf(const QString &check)
 {
-    return checkIds().indexOf(check) < 3 ? Severity::Error : Severity::Warning;
+    const qsizetype index = checkIds().indexOf(check);
+    return index >= 0 && index < 3 ? Severity::Error : Severity::Warning;
 }
 
 TranslationChecker::TranslationChecker(const QString &language, const QStringList &checks)

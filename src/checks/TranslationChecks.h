@@ -30,8 +30,11 @@ struct CheckedText {
     QString translation;
 };
 
-// Every check id, errors first.
+// The check ids that run unless others are named, errors first.
 const QStringList &checkIds();
+// Those that run only when named (spelling needs a dictionary and takes longer), and all.
+const QStringList &optionalCheckIds();
+const QStringList &allCheckIds();
 Severity severityOf(const QString &check);
 
 // The checks of a translation against its English text, for one language. Empty translations

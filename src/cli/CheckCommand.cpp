@@ -107,8 +107,10 @@ public:
         "usage: lngtool check [--folder DIR] LANGUAGE... | --all [--checks ID,ID] [--format text|json|junit] [--strict]\n"
         "\n"
         "Runs the translation checks on the database's texts: placeholders, accelerator and\n"
-        "codepage (errors); punctuation, numbers, spaces, brackets, unchanged, inconsistent and\n"
-        "length (warnings). Every finding goes to standard output (text: one line each, tab-separated:\n"
+        "codepage (errors); punctuation, numbers, spaces, brackets, unchanged, inconsistent,\n"
+        "length and outdated (warnings); with --checks, the ones named, among them spelling (a warning\n"
+        "per message, naming its misspelt words; the team's word list counts as spelt right), or all.\n"
+        "Every finding goes to standard output (text: one line each, tab-separated:\n"
         "language, message, check, severity, detail; json: an array; junit: a JUnit XML report),\n"
         "the counts to standard error. Findings ignored in the window stay ignored. Exits with 1\n"
         "when there is an error (with --strict, any finding), 0 otherwise.\n");
@@ -129,9 +131,12 @@ int CheckCommand::run(Tool &tool, const Arguments &args)
     QStringList checks;
     if (args.values.count(QStringLiteral("--checks"))) {
         checks = args.values.at(QStringLiteral("--checks")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (checks.contains(QStringLiteral("all")))
+            checks = allCheckIds();
         for (const QString &id : checks) {
-            if (!checkIds().contains(id))
-                return tool.usage(QStringLiteral("unknown check \"%1\"; the checks are: %2").arg(id, checkIds().join(QStringLiteral(", "))));
+            if (!allCheckIds().contains(id))
+                return tool.usage(QStringLiteral("unknown check \"%1\"; the checks are: %2, or all")
+                                      .arg(id, allCheckIds().join(QStringLiteral(", "))));
         }
     }
     QStringList names = all ? allLanguages() : args.positional;
@@ -164,6 +169,8 @@ int CheckCommand::run(Tool &tool, const Arguments &args)
         tool.note(QStringLiteral("%1: %2 error(s), %3 warning(s) in %4 translated messages\n")
                       .arg(language.language).arg(language.errors()).arg(static_cast<int>(language.findings.size()) - language.errors())
                       .arg(language.messages));
+        if (!language.unchecked.isEmpty())
+            tool.note(QStringLiteral("%1: not checked for spelling: %2\n").arg(language.language, language.unchecked));
     }
     return errors > 0 || (strict && warnings > 0) ? 1 : 0;
 }

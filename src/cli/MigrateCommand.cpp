@@ -58,6 +58,8 @@ int MigrateCommand::run(Tool &tool, const Arguments &args)
         tool.print(QStringLiteral("%1 change(s) of the history copied with them\n").arg(report.historyChanges));
     if (report.bases > 0)
         tool.print(QStringLiteral("%1 translation basis(es) (the English each was made against) copied with them\n").arg(report.bases));
+    if (report.words > 0)
+        tool.print(QStringLiteral("%1 word(s) of the word list for spelling copied with them\n").arg(report.words));
     if (report.ignoredFindings > 0)
         tool.print(QStringLiteral("%1 ignored finding(s) copied with them\n").arg(report.ignoredFindings));
     return 0;

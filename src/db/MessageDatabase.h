@@ -137,6 +137,14 @@ public:
         return m_store->forEachBasis(fields, numbers, visit, kept, error);
     }
     bool writeBases(const std::vector<TranslationBasis> &bases, QString *error) { return m_store->writeBases(bases, error); }
+    bool readWordList(const std::function<void(int field, const QString &word)> &visit, QString *error) const
+    {
+        return m_store->readWordList(visit, error);
+    }
+    bool addToWordList(int field, const QStringList &words, const QString &author, QString *error)
+    {
+        return m_store->addToWordList(field, words, author, error);
+    }
     bool commit(QString *error);
     void rollback()
     {

@@ -24,6 +24,7 @@ struct MessageTableLayout {
     static inline const QString ChangesTable = QStringLiteral("Changes");
     static inline const QString ChangeSetsTable = QStringLiteral("ChangeSets");
     static inline const QString BasesTable = QStringLiteral("TranslationBases");
+    static inline const QString WordListTable = QStringLiteral("WordList");
     static constexpr int EnglishField = 2;
     // The fields that hold translations of English: they have review states.
     static constexpr int FirstTranslationField = 3;
@@ -240,6 +241,12 @@ public:
     // Within a transaction, after ensureBases: keeps these bases, each replacing the one of its
     // message and field.
     virtual bool writeBases(const std::vector<TranslationBasis> &bases, QString *error) = 0;
+
+    // The words the team accepted as spelt right, per field (language); none without their
+    // table. Adding, within a transaction, makes the table when it is missing; a word already
+    // there stays as it was.
+    virtual bool readWordList(const std::function<void(int field, const QString &word)> &visit, QString *error) const = 0;
+    virtual bool addToWordList(int field, const QStringList &words, const QString &author, QString *error) = 0;
 
     // The name of a field, quoted for the store's SQL.
     virtual QString fieldName(int ordinal) const = 0;

@@ -79,11 +79,13 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
     std::vector<LedgerChange> history;
     std::vector<TranslationBasis> bases;
     bool basesKept = false;
+    std::map<int, QStringList> words; // the word list for spelling, by field
     LedgerQuery everyChange;
     everyChange.reviewStates = true;
     if (!readAll(source, &records, &checksum, &cause) || !source.readIgnoredFindings(&ignored, &cause)
         || !source.readLedger(everyChange, &history, &cause)
-        || !source.forEachBasis({}, [&](const TranslationBasis &basis) { bases.push_back(basis); }, &basesKept, &cause))
+        || !source.forEachBasis({}, [&](const TranslationBasis &basis) { bases.push_back(basis); }, &basesKept, &cause)
+        || !source.readWordList([&](int field, const QString &word) { words[field] << word; }, &cause))
         return fail(from + QStringLiteral(": ") + cause);
     std::reverse(history.begin(), history.end()); // oldest first, as they were written
 
@@ -145,6 +147,14 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
             return fail(shownTarget + QStringLiteral(": ") + cause + QStringLiteral("; nothing was copied"));
         }
     }
+    int wordCount = 0;
+    for (const auto &[field, list] : words) {
+        wordCount += static_cast<int>(list.size());
+        if (!target.addToWordList(field, list, author.isEmpty() ? systemAuthor() : author, &cause)) {
+            target.rollback();
+            return fail(shownTarget + QStringLiteral(": ") + cause + QStringLiteral("; nothing was copied"));
+        }
+    }
     // What the target now holds, read back inside the transaction, must be what was read.
     std::map<std::int64_t, Record> copied;
     QString copiedChecksum;
@@ -166,9 +176,16 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
         return fail(shownTarget + QStringLiteral(": the copy does not match the original (%1); nothing was copied")
                                       .arg(cause.isEmpty() ? QStringLiteral("%1 of %2 translation bases").arg(copiedBases).arg(bases.size()) : cause));
     }
+    int copiedWords = 0;
+    if (!target.readWordList([&](int, const QString &) { ++copiedWords; }, &cause) || copiedWords != wordCount) {
+        target.rollback();
+        return fail(shownTarget + QStringLiteral(": the copy does not match the original (%1); nothing was copied")
+                                      .arg(cause.isEmpty() ? QStringLiteral("%1 of %2 words of the word list").arg(copiedWords).arg(wordCount) : cause));
+    }
     if (!target.commit(&cause))
         return fail(shownTarget + QStringLiteral(": ") + cause + QStringLiteral("; nothing was copied"));
     madeFile.path.clear(); // kept
+    report->words = wordCount;
     report->messages = static_cast<int>(records.size());
     report->ignoredFindings = static_cast<int>(ignored.size());
     report->historyChanges = static_cast<int>(history.size());

@@ -10,6 +10,7 @@ struct MigrationReport {
     int ignoredFindings = 0; // findings the users chose to ignore, copied with the messages
     int historyChanges = 0;  // changes of the source's history, copied with them
     int bases = 0;           // the English each translation was made against, copied with them
+    int words = 0;           // the team's word list for spelling
     QString checksum; // SHA-256 of every record's number and texts, in number order
 };
 
@@ -17,7 +18,7 @@ struct MigrationReport {
 // transaction that is committed only when both hold the same number of records with the same
 // checksum. `to` is made first: a new file (never an existing one), or the table on a server
 // that has none yet; a server table that holds records is refused. The findings users chose to
-// ignore, the history and the bases of the translations go with the messages; the copy itself is a change set of `author`
+// ignore, the history, the bases of the translations and the word list go with the messages; the copy itself is a change set of `author`
 // (default: the account's full name or login) in the target's history.
 bool migrateDatabase(const QString &from, const QString &to, MigrationReport *report, QString *error, const QString &author = {});
 
