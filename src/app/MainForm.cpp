@@ -17,6 +17,7 @@
 #include "windows/PreferencesDialog.h"
 #include "windows/SettingsDialog.h"
 #include "windows/SheetView.h"
+#include "windows/SpellingUnderline.h"
 #include "workbench/TableReview.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -76,6 +78,12 @@ MainForm::MainForm(Workbench &bench, QWidget *parent)
     m_table = new SheetView(bench.table(), m_gridArea);
     m_table->setObjectName(QStringLiteral("F1Book1"));
     m_table->setAccessibleName(QStringLiteral("Message table"));
+    // English and the edited language are spell-checked as they are typed.
+    m_table->setEditorHook([&bench](QWidget *editor, int, int column) {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && (column == EditedColumn || column == EnglishColumn))
+            underlineMisspelt(line, bench, column == EnglishColumn ? MessageTableLayout::EnglishField : bench.state().EditedLanguageField);
+    });
     m_exchange = new SheetView(bench.exchangeSheet(), m_gridArea);
     m_exchange->setObjectName(QStringLiteral("F1Book2"));
     m_exchange->setGeometry(twipsToPixels(1320), twipsToPixels(1200), twipsToPixels(11055), twipsToPixels(10575));

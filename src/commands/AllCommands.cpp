@@ -8,6 +8,7 @@
 #include "MovingOn.h"
 #include "ReviewCommands.h"
 #include "ShellCommands.h"
+#include "SpellingCommands.h"
 #include "workbench/Workbench.h"
 
 namespace lng {
@@ -22,6 +23,7 @@ void bindAllCommands(Workbench &bench)
     bindFilterCommands(bench);
     bindFillFromIdentical(bench);
     bindReviewCommands(bench);
+    bindSpellingCommands(bench);
     bench.dispatcher().bind(QStringLiteral("ID_CheckTranslations"), [&bench] {
         bench.findings().runAll();
         bench.status(bench.findings().summary());

@@ -1,5 +1,6 @@
 #include "MessagePane.h"
 
+#include "SpellingUnderline.h"
 #include "workbench/AllLanguages.h"
 #include "workbench/MessageFocus.h"
 #include "workbench/MessageHistory.h"
@@ -90,6 +91,7 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     m_editor->setTabChangesFocus(true);
     m_editor->setUndoRedoEnabled(false); // undo is the table's (see eventFilter)
     m_editor->installEventFilter(this);
+    underlineMisspelt(m_editor, m_bench, [this] { return m_bench.state().EditedLanguageField; });
     m_cleaning = new QLabel(texts);
     m_cleaning->setObjectName(QStringLiteral("CleaningNote"));
     m_cleaning->setWordWrap(true);

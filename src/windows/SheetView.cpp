@@ -22,6 +22,16 @@ class FillAwareDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    SheetView::EditorHook hook;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor && hook)
+            hook(editor, index.row() + 1, index.column() + 1);
+        return editor;
+    }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QVariant fill = index.data(Qt::BackgroundRole);
@@ -262,6 +272,11 @@ bool SheetView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *even
     if (index.isValid() && m_sheet.RowHidden(index.row() + 1))
         return false;
     return QTableView::edit(index, trigger, event);
+}
+
+void SheetView::setEditorHook(EditorHook hook)
+{
+    static_cast<FillAwareDelegate *>(itemDelegate())->hook = std::move(hook);
 }
 
 void SheetView::commitEditing()

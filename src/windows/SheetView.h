@@ -5,6 +5,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 #include <vector>
 
 namespace lng {
@@ -23,6 +25,10 @@ public:
 
     // Commits the cell editor when one is open, as Enter would, without moving on.
     void commitEditing();
+
+    // Told of each cell editor made, with the cell (row and column from 1).
+    using EditorHook = std::function<void(QWidget *editor, int row, int column)>;
+    void setEditorHook(EditorHook hook);
 
     // Pixel width of a column width given in 1/256 of the width of "0" in the sheet's font.
     int pixelsForWidth(int width) const;

@@ -1,6 +1,7 @@
 #include "Workbench.h"
 
 #include "AllLanguages.h"
+#include "TableSpelling.h"
 #include "JournaledReview.h"
 #include "MessageFocus.h"
 #include "MessageHistory.h"
@@ -56,6 +57,7 @@ Workbench::Workbench(SharedState &state, Prompts &prompts, Clipboard &clipboard,
     m_messageHistory = std::make_unique<MessageHistory>(*this);
     m_review = std::make_unique<TableReview>(*this);
     m_allLanguages = std::make_unique<AllLanguages>(*this);
+    m_spelling = std::make_unique<TableSpelling>(*this);
     m_review->setObserver([this](std::int64_t number) { m_recovery->reviewChanged(number); });
     // Many rows change at once on an undo, a redo or an import: count them again.
     QObject::connect(&m_history, &TableHistory::manyCellsChanged, &m_progress, &TranslationProgress::recount);
@@ -147,6 +149,7 @@ bool Workbench::LoadTable()
         m_history.startAfresh(); // the table is the database's again
         m_reading.reset(); // the load may have switched databases
         m_allLanguages->forget();
+        m_spelling->forget();
         rowFilter = {};
         applyRowFilter(m_table, rowFilter);
         m_findings->clear(); // they were of other texts

@@ -21,6 +21,7 @@
 namespace lng {
 
 class AllLanguages;
+class TableSpelling;
 class MessageFocus;
 class MessageHistory;
 class TableReview;
@@ -47,6 +48,7 @@ public:
     MessageHistory &messageHistory() { return *m_messageHistory; }
     TableReview &review() { return *m_review; }
     AllLanguages &allLanguages() { return *m_allLanguages; }
+    TableSpelling &spelling() { return *m_spelling; }
 
     const QString &folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;
@@ -141,6 +143,7 @@ private:
     std::unique_ptr<MessageDatabase> m_reading;
     std::unique_ptr<TableReview> m_review;
     std::unique_ptr<AllLanguages> m_allLanguages;
+    std::unique_ptr<TableSpelling> m_spelling;
     std::function<void(const QString &)> m_statusReporter;
     QString m_lastStatus;
     StoredSnapshot m_snapshot;
