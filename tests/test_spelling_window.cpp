@@ -5,9 +5,11 @@
 #include "app/MainForm.h"
 #include "settings/SettingsFile.h"
 #include "windows/MessagePane.h"
+#include "windows/PreferencesDialog.h"
 #include "windows/SpellingUnderline.h"
 #include "workbench/TableSpelling.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -97,6 +99,15 @@ TEST(SpellingWindow, AWordListThatCannotBeWrittenIsSaidOnce)
     EXPECT_TRUE(f.bench->spelling().misspelt("xqzt wrdo", 9).empty());
     EXPECT_EQ(f.bench->spelling().dictionaryName(9), "");
     EXPECT_FALSE(f.bench->spelling().dictionaryName(kSpanish).isEmpty());
+    // The preferences say which dictionary each language has.
+    PreferencesDialog preferences(*f.bench);
+    const auto dictionary = [&](const char *language) {
+        return preferences.findChild<QLabel *>(QStringLiteral("Dictionary") + language)->text().toStdString();
+    };
+    EXPECT_EQ(dictionary("Spanish"), "hunspell es_ES");
+    EXPECT_EQ(dictionary("Finnish"), "voikko fi");
+    EXPECT_EQ(dictionary("English"), "hunspell en_US");
+    EXPECT_EQ(dictionary("Japanese"), "none exists for this language");
 
     execSql(f.dbPath(), "CREATE TABLE WordList (Field INTEGER, Word TEXT NOT NULL CHECK (length(Word) > 50))");
     f.bench->spelling().choose("archvo", kSpanish);

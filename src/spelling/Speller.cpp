@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace lng {
 
 namespace {
@@ -73,6 +77,39 @@ Speller::Speller(const QString &language) : m_enchant(std::make_unique<Enchant>(
 }
 
 Speller::~Speller() = default;
+
+QString Speller::describe(const QString &language)
+{
+    const LanguageDictionary *entry = dictionaryOf(language);
+    if (!entry)
+        return QStringLiteral("none exists for this language");
+    // Every dictionary the providers have, by tag: the first provider of a tag is the one used.
+    std::vector<std::pair<QByteArray, QString>> installed;
+    {
+        Enchant enchant;
+        if (enchant.broker) {
+            enchant_broker_list_dicts(
+                enchant.broker,
+                [](const char *const tag, const char *const provider, const char *const, const char *const, void *data) {
+                    static_cast<std::vector<std::pair<QByteArray, QString>> *>(data)->emplace_back(tag, QString::fromUtf8(provider));
+                },
+                &installed);
+        }
+    }
+    for (const QByteArray &tag : QByteArray(entry->tags).split(' ')) {
+        std::vector<QString> providers;
+        for (const auto &[found, provider] : installed) {
+            if (found == tag)
+                providers.push_back(provider);
+        }
+        if (providers.empty())
+            continue;
+        const QString preferred = language == QLatin1String("Finnish") ? QStringLiteral("voikko") : QStringLiteral("hunspell");
+        const bool hasPreferred = std::find(providers.begin(), providers.end(), preferred) != providers.end();
+        return (hasPreferred ? preferred : providers.front()) + QLatin1Char(' ') + QString::fromLatin1(tag);
+    }
+    return QStringLiteral("none installed (%1)").arg(QLatin1String(entry->package));
+}
 
 bool Speller::available() const
 {

@@ -25,6 +25,9 @@ public:
     // The Debian package that brings the language's dictionary, for a message that it is
     // missing ("hunspell-es"); empty for a language that has none.
     static QString packageOf(const QString &language);
+    // What spelling has for a language without loading its dictionary, as the Preferences show
+    // it: "hunspell es_ES", "none installed (hunspell-da)", "none exists for this language".
+    static QString describe(const QString &language);
 
     // Whether the word is spelt right; a word without a dictionary always is.
     bool isCorrect(QStringView word) const;

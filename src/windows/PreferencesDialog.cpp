@@ -1,10 +1,12 @@
 #include "PreferencesDialog.h"
 
 #include "core/Author.h"
+#include "spelling/Speller.h"
 #include "workbench/Workbench.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -33,6 +35,18 @@ PreferencesDialog::PreferencesDialog(Workbench &bench, QWidget *parent)
                             this);
     note->setWordWrap(true);
     layout->addWidget(note);
+    // Which dictionary checks each language's spelling (English for the English texts).
+    auto *spelling = new QGroupBox(tr("Spelling dictionaries"), this);
+    auto *dictionaries = new QFormLayout(spelling);
+    QStringList languages = bench.state().catalogue.names();
+    languages.removeAll(QStringLiteral("[Comments]"));
+    languages.removeDuplicates();
+    for (const QString &language : languages) {
+        auto *dictionary = new QLabel(Speller::describe(language), spelling);
+        dictionary->setObjectName(QStringLiteral("Dictionary") + language);
+        dictionaries->addRow(language + QLatin1Char(':'), dictionary);
+    }
+    layout->addWidget(spelling);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &PreferencesDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &PreferencesDialog::reject);

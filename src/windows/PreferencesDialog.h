@@ -8,8 +8,8 @@ namespace lng {
 
 class Workbench;
 
-// The user's own preferences, kept per user: for now the name the change history gives to
-// this window's saves.
+// The user's own preferences, kept per user: the name the change history gives to this
+// window's saves. It also shows which spelling dictionary each language has.
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
