@@ -7,9 +7,12 @@
 #include "windows/MessagePane.h"
 #include "windows/PreferencesDialog.h"
 #include "windows/SpellingUnderline.h"
+#include "workbench/TableFindings.h"
 #include "workbench/TableSpelling.h"
 
 #include <QLabel>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -116,4 +119,41 @@ TEST(SpellingWindow, AWordListThatCannotBeWrittenIsSaidOnce)
     EXPECT_TRUE(f.prompts.texts().last().startsWith("\"archvo\" could not be added to the word list of " + f.dbPath() + ": "))
         << f.prompts.texts().last().toStdString();
     EXPECT_EQ(f.bench->spelling().misspelt("archvo", kSpanish).size(), 1u);
+}
+
+// F7's checks list each message's misspelt words as a warning, checked off the window's thread
+// for the whole table and at once for an edited row; an ignored one stays ignored.
+TEST(SpellingWindow, TheChecksPaneListsMisspeltWords)
+{
+    BenchFixture f;
+    ASSERT_TRUE(SettingsFile::write(f.bench->settingsPath(), {3, kSpanish, "French", "Spanish"}, nullptr));
+    f.loadWith({{101, {{2, "Open"}, {kSpanish, "Abrir el archvo"}}},
+                {102, {{2, "Close"}, {kSpanish, "Cerrar"}}},
+                {103, {{2, "Save"}, {kSpanish, "Guardr y guardr"}}}});
+    const auto spelling = [&] {
+        QStringList out;
+        for (const RowFinding &f : f.bench->findings().findings()) {
+            if (f.finding.check == "spelling")
+                out << QStringLiteral("%1: %2").arg(f.row).arg(f.finding.detail);
+        }
+        return out;
+    };
+    f.bench->dispatcher().dispatch("ID_CheckTranslations");
+    QElapsedTimer waited;
+    waited.start();
+    while (spelling().isEmpty() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(spelling(), QStringList({"1: archvo", "3: Guardr, guardr"}));
+    EXPECT_EQ(f.bench->findings().summary(), "0 errors, 2 warnings in 3 messages");
+
+    f.table().userSetText(1, EditedColumn, "Abrir el archivo");
+    f.table().userSetText(2, EditedColumn, "Cerrrar");
+    EXPECT_EQ(spelling(), QStringList({"2: Cerrrar", "3: Guardr, guardr"}));
+    QString error;
+    ASSERT_TRUE(f.bench->findings().ignore(f.bench->findings().findings().back(), &error)) << error.toStdString();
+    f.bench->dispatcher().dispatch("ID_CheckTranslations");
+    waited.restart();
+    while (spelling().isEmpty() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(spelling(), QStringList({"2: Cerrrar"}));
 }

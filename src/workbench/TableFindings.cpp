@@ -1,8 +1,11 @@
 #include "TableFindings.h"
 
+#include "TableSpelling.h"
 #include "Workbench.h"
 #include "core/TextRules.h"
 #include "db/MessageDatabase.h"
+#include "spelling/Speller.h"
+#include "spelling/SpellingCheck.h"
 
 #include <QLocale>
 
@@ -38,13 +41,17 @@ bool TableFindings::isIgnored(const Finding &finding, const QString &english) co
     return m_ignored.contains(finding.number, m_bench.state().EditedLanguageField, finding.check, english);
 }
 
-void TableFindings::checkRow(int row, std::vector<RowFinding> &into) const
+void TableFindings::checkRow(int row, std::vector<RowFinding> &into, bool spelling) const
 {
     const CheckedText text = textOf(row);
     if (text.number <= 0)
         return;
     std::vector<Finding> found;
     m_checker->checkOne(text, found);
+    if (spelling) {
+        if (std::optional<Finding> words = spellingOf(text))
+            found.push_back(std::move(*words));
+    }
     for (Finding &finding : found) {
         if (!isIgnored(finding, text.english))
             into.push_back({row, std::move(finding)});
@@ -75,7 +82,7 @@ void TableFindings::runAll()
         const bool translated = !isUntranslated(text.translation);
         m_translated[static_cast<std::size_t>(row - 1)] = translated;
         m_messages += translated;
-        checkRow(row, m_findings);
+        checkRow(row, m_findings, false);
         m_groups[text.english].push_back(row);
         m_englishOf[row] = text.english;
         rowOf[text.number] = row;
@@ -91,6 +98,76 @@ void TableFindings::runAll()
     m_hasRun = true;
     sort();
     emit changed();
+    startSpelling();
+}
+
+std::optional<Finding> TableFindings::spellingOf(const CheckedText &text) const
+{
+    if (isUntranslated(text.translation))
+        return std::nullopt;
+    QStringList wrong;
+    for (const SpellableWord &word : m_bench.spelling().misspelt(text.translation, m_bench.state().EditedLanguageField)) {
+        if (!wrong.contains(word.word))
+            wrong << word.word;
+    }
+    if (wrong.isEmpty())
+        return std::nullopt;
+    return Finding {text.number, QStringLiteral("spelling"), Severity::Warning, wrong.join(QStringLiteral(", "))};
+}
+
+void TableFindings::startSpelling()
+{
+    // The whole table's words take a dictionary a while: they are checked on a thread of their
+    // own, with a dictionary of its own, and join the list when done, for the rows whose
+    // text is still the one checked (an edit meanwhile checked its row itself).
+    const int run = ++m_run;
+    std::vector<std::pair<int, CheckedText>> texts;
+    for (int row = 1; row <= TableRows; ++row) {
+        CheckedText text = textOf(row);
+        if (text.number > 0 && !isUntranslated(text.translation))
+            texts.emplace_back(row, std::move(text));
+    }
+    const int field = m_bench.state().EditedLanguageField;
+    const QString language = m_bench.state().catalogue.nameOf(field);
+    const QStringList words = m_bench.spelling().wordList().of(field);
+    m_spelling = std::jthread([this, run, texts = std::move(texts), language, words](std::stop_token stop) {
+        Speller speller(language);
+        if (!speller.available())
+            return;
+        for (const QString &word : words)
+            speller.accept(word);
+        auto found = std::make_shared<std::vector<std::pair<int, CheckedText>>>();
+        for (const auto &[row, text] : texts) {
+            if (stop.stop_requested())
+                return;
+            if (const QStringList wrong = misspeltWords(speller, text.translation); !wrong.isEmpty()) {
+                CheckedText finding = text;
+                finding.english = wrong.join(QStringLiteral(", "));
+                found->emplace_back(row, std::move(finding));
+            }
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, found, texts] {
+                if (run != m_run)
+                    return; // a later run, or a clear, replaced it
+                for (const auto &[row, words] : *found) {
+                    const CheckedText now = textOf(row);
+                    const auto checked = std::find_if(texts.begin(), texts.end(), [row = row](const auto &t) { return t.first == row; });
+                    if (now.number != words.number || now.translation != checked->second.translation)
+                        continue;
+                    const bool has = std::any_of(m_findings.begin(), m_findings.end(), [row = row](const RowFinding &f) {
+                        return f.row == row && f.finding.check == QLatin1String("spelling");
+                    });
+                    Finding finding {now.number, QStringLiteral("spelling"), Severity::Warning, words.english};
+                    if (!has && !isIgnored(finding, now.english))
+                        m_findings.push_back({row, std::move(finding)});
+                }
+                sort();
+                emit changed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TableFindings::recheckGroup(const QString &english)
@@ -143,7 +220,7 @@ void TableFindings::recheckQuietly(int row)
         m_translated[static_cast<std::size_t>(row - 1)] = translated;
     }
     std::erase_if(m_findings, [row](const RowFinding &f) { return f.row == row && f.finding.check != QLatin1String("inconsistent"); });
-    checkRow(row, m_findings);
+    checkRow(row, m_findings, true);
     // The row may have moved from one English text's group to another.
     const QString before = m_englishOf.count(row) ? m_englishOf[row] : QString();
     const CheckedText now = textOf(row);
@@ -161,6 +238,7 @@ void TableFindings::recheckQuietly(int row)
 
 void TableFindings::clear()
 {
+    ++m_run;
     m_findings.clear();
     m_groups.clear();
     m_englishOf.clear();
@@ -172,7 +250,7 @@ void TableFindings::clear()
 void TableFindings::sort()
 {
     std::stable_sort(m_findings.begin(), m_findings.end(), [](const RowFinding &a, const RowFinding &b) {
-        return a.row != b.row ? a.row < b.row : checkIds().indexOf(a.finding.check) < checkIds().indexOf(b.finding.check);
+        return a.row != b.row ? a.row < b.row : allCheckIds().indexOf(a.finding.check) < allCheckIds().indexOf(b.finding.check);
     });
 }
 

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace lng {
@@ -51,7 +53,10 @@ signals:
 private:
     CheckedText textOf(int row) const;
     bool isIgnored(const Finding &finding, const QString &english) const;
-    void checkRow(int row, std::vector<RowFinding> &into) const;
+    // `spelling`: the row's words too (a full run has them checked off this thread).
+    void checkRow(int row, std::vector<RowFinding> &into, bool spelling) const;
+    std::optional<Finding> spellingOf(const CheckedText &text) const;
+    void startSpelling();
     void recheckGroup(const QString &english);
     void recheckQuietly(int row);
     void sort();
@@ -65,6 +70,8 @@ private:
     int m_messages = 0;
     std::vector<bool> m_translated; // by row - 1: what m_messages counted
     bool m_hasRun = false;
+    int m_run = 0; // which run a spelling pass belongs to
+    std::jthread m_spelling;
 };
 
 } // namespace lng

@@ -32,17 +32,23 @@ TableSpelling::TableSpelling(Workbench &bench) : m_bench(bench) {}
 
 TableSpelling::~TableSpelling() = default;
 
-TableSpelling::Language *TableSpelling::languageOf(int field)
+const WordList &TableSpelling::wordList()
 {
-    const QString name = m_bench.state().catalogue.nameOf(field);
-    if (name.isEmpty())
-        return nullptr;
     if (!m_wordsRead) {
         // Read through the window's reading connection; without it, no word is accepted yet.
         QString error;
         if (MessageDatabase *db = m_bench.readingDatabase(&error))
             m_wordsRead = m_words.read(*db, &error);
     }
+    return m_words;
+}
+
+TableSpelling::Language *TableSpelling::languageOf(int field)
+{
+    const QString name = m_bench.state().catalogue.nameOf(field);
+    if (name.isEmpty())
+        return nullptr;
+    wordList();
     for (const std::unique_ptr<Language> &language : m_languages) {
         if (language->field == field && language->name == name)
             return language.get();

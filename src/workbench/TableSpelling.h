@@ -27,6 +27,8 @@ public:
     // English's), in order; none when that language has no dictionary.
     std::vector<SpellableWord> misspelt(const QString &text, int field);
     QStringList suggestions(const QString &word, int field);
+    // The team's word list, read with the first question after a load.
+    const WordList &wordList();
     // Whether the field's language has a dictionary, and which: "hunspell es_ES".
     QString dictionaryName(int field);
 
