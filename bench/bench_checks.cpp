@@ -15,11 +15,12 @@ static void BM_CheckAllMessages(benchmark::State &state)
 }
 BENCHMARK(BM_CheckAllMessages)->Unit(benchmark::kMillisecond);
 
-// Re-checking one edited row (and its English text's group).
+// Re-checking one edited row (and its English text's group), its spelling included.
 static void BM_RecheckOneRow(benchmark::State &state)
 {
     LoadedTable w;
     w.bench->findings().runAll();
+    w.bench->findings().awaitSpelling(); // measured alone
     int row = 1;
     for (auto _ : state) {
         w.bench->findings().recheckRow(row);

@@ -1,7 +1,8 @@
 #include "Fixtures.h"
 
-#include "workbench/TableFindings.h"
 #include "checks/TranslationChecks.h"
+#include "settings/SettingsFile.h"
+#include "workbench/TableFindings.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,7 @@ TEST(TranslationChecks, AnInconsistentGroupOfThreeNamesTheOthersAndSeveritiesFol
 TEST(TableFindings, EditsRecheckTheirRowAndIgnoredFindingsStayIgnored)
 {
     test::BenchFixture f;
+    ASSERT_TRUE(SettingsFile::write(f.bench->settingsPath(), {3, 7, "French", "German"}, nullptr)); // German texts
     f.state.IsPasswordGiven = true;
     f.loadWith({{101, {{2, "Open"}}}, {102, {{2, "Open"}}}, {103, {{2, "Delete %1?"}}}});
     f.prompts.inputs = {"PLX4MOTE"};

@@ -368,7 +368,7 @@ TEST(LngTool, CheckReportsFindingsInEachFormatAndFailsOnErrors)
     EXPECT_EQ(junit({}).size(), 2);
 
     EXPECT_EQ(lngtool({"check", "German", "--format", "yaml", "--folder", folder}).status, 2);
-    EXPECT_EQ(lngtool({"check", "German", "--checks", "spelling", "--folder", folder}).status, 2);
+    EXPECT_EQ(lngtool({"check", "German", "--checks", "grammar", "--folder", folder}).status, 2);
 }
 
 // The modules come only when a command needs them: a program without them still does all

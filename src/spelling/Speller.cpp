@@ -42,6 +42,7 @@ struct Speller::Enchant {
     EnchantBroker *broker = enchant_broker_init();
     EnchantDict *dict = nullptr;
     QString name;
+    QString language;
 
     ~Enchant()
     {
@@ -54,6 +55,7 @@ struct Speller::Enchant {
 
 Speller::Speller(const QString &language) : m_enchant(std::make_unique<Enchant>())
 {
+    m_enchant->language = language;
     const LanguageDictionary *entry = dictionaryOf(language);
     if (!entry || !m_enchant->broker)
         return;
@@ -109,6 +111,11 @@ QString Speller::describe(const QString &language)
         return (hasPreferred ? preferred : providers.front()) + QLatin1Char(' ') + QString::fromLatin1(tag);
     }
     return QStringLiteral("none installed (%1)").arg(QLatin1String(entry->package));
+}
+
+const QString &Speller::language() const
+{
+    return m_enchant->language;
 }
 
 bool Speller::available() const

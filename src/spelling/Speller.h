@@ -20,6 +20,7 @@ public:
     Speller &operator=(const Speller &) = delete;
 
     bool available() const;
+    const QString &language() const;
     // Which dictionary is used: "hunspell es_ES", "voikko fi"; empty when none.
     QString dictionaryName() const;
     // The Debian package that brings the language's dictionary, for a message that it is

@@ -130,8 +130,11 @@ void TableFindings::startSpelling()
     const int field = m_bench.state().EditedLanguageField;
     const QString language = m_bench.state().catalogue.nameOf(field);
     const QStringList words = m_bench.spelling().wordList().of(field);
-    m_spelling = std::jthread([this, run, texts = std::move(texts), language, words](std::stop_token stop) {
-        Speller speller(language);
+    m_spelling = {}; // the last run's thread ends first: it stops at its next text
+    m_spelling = std::jthread([this, run, texts = std::move(texts), language, words, slot = m_threadSpeller](std::stop_token stop) {
+        if (!*slot || (*slot)->language() != language)
+            *slot = std::make_unique<Speller>(language);
+        Speller &speller = **slot;
         if (!speller.available())
             return;
         for (const QString &word : words)

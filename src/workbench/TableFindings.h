@@ -2,6 +2,7 @@
 
 #include "checks/IgnoredFindings.h"
 #include "checks/TranslationChecks.h"
+#include "spelling/Speller.h"
 
 #include <QObject>
 #include <QString>
@@ -36,6 +37,13 @@ public:
     // Re-checks many rows at once (an import, an undo), telling the change once.
     void recheckRows(const std::vector<int> &rows);
     bool hasRun() const { return m_hasRun; }
+    // Waits until the spelling thread of the last run has checked every text (its findings
+    // join the list when the event loop delivers them).
+    void awaitSpelling()
+    {
+        if (m_spelling.joinable())
+            m_spelling.join();
+    }
     void clear();
 
     const std::vector<RowFinding> &findings() const { return m_findings; }
@@ -71,6 +79,9 @@ private:
     std::vector<bool> m_translated; // by row - 1: what m_messages counted
     bool m_hasRun = false;
     int m_run = 0; // which run a spelling pass belongs to
+    // The dictionary of the spelling thread, kept from one run to the next: one thread at a
+    // time uses it, each run's waiting for the last one's to end.
+    std::shared_ptr<std::unique_ptr<Speller>> m_threadSpeller = std::make_shared<std::unique_ptr<Speller>>();
     std::jthread m_spelling;
 };
 

@@ -35,10 +35,13 @@ TableSpelling::~TableSpelling() = default;
 const WordList &TableSpelling::wordList()
 {
     if (!m_wordsRead) {
-        // Read through the window's reading connection; without it, no word is accepted yet.
+        // Read through the window's reading connection, once a load: without it, no word is
+        // accepted until the next load.
         QString error;
-        if (MessageDatabase *db = m_bench.readingDatabase(&error))
-            m_wordsRead = m_words.read(*db, &error);
+        MessageDatabase *db = m_bench.readingDatabase(&error);
+        if (!db || !m_words.read(*db, &error))
+            m_words = {};
+        m_wordsRead = true;
     }
     return m_words;
 }
