@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <set>
 
 namespace lng {
 
@@ -139,32 +140,37 @@ void TableFindings::startSpelling()
             return;
         for (const QString &word : words)
             speller.accept(word);
-        auto found = std::make_shared<std::vector<std::pair<int, CheckedText>>>();
+        // Each row with misspelt words, with the text that was checked and the words.
+        struct Misspelt {
+            int row;
+            CheckedText checked;
+            QString words;
+        };
+        auto found = std::make_shared<std::vector<Misspelt>>();
         for (const auto &[row, text] : texts) {
             if (stop.stop_requested())
                 return;
-            if (const QStringList wrong = misspeltWords(speller, text.translation); !wrong.isEmpty()) {
-                CheckedText finding = text;
-                finding.english = wrong.join(QStringLiteral(", "));
-                found->emplace_back(row, std::move(finding));
-            }
+            if (const QStringList wrong = misspeltWords(speller, text.translation); !wrong.isEmpty())
+                found->push_back({row, text, wrong.join(QStringLiteral(", "))});
         }
         QMetaObject::invokeMethod(
             this,
-            [this, run, found, texts] {
+            [this, run, found] {
                 if (run != m_run)
                     return; // a later run, or a clear, replaced it
-                for (const auto &[row, words] : *found) {
-                    const CheckedText now = textOf(row);
-                    const auto checked = std::find_if(texts.begin(), texts.end(), [row = row](const auto &t) { return t.first == row; });
-                    if (now.number != words.number || now.translation != checked->second.translation)
+                std::set<int> checkedSince; // rows an edit re-checked meanwhile
+                for (const RowFinding &f : m_findings) {
+                    if (f.finding.check == QLatin1String("spelling"))
+                        checkedSince.insert(f.row);
+                }
+                for (const Misspelt &misspelt : *found) {
+                    const CheckedText now = textOf(misspelt.row);
+                    if (now.number != misspelt.checked.number || now.translation != misspelt.checked.translation
+                        || checkedSince.count(misspelt.row))
                         continue;
-                    const bool has = std::any_of(m_findings.begin(), m_findings.end(), [row = row](const RowFinding &f) {
-                        return f.row == row && f.finding.check == QLatin1String("spelling");
-                    });
-                    Finding finding {now.number, QStringLiteral("spelling"), Severity::Warning, words.english};
-                    if (!has && !isIgnored(finding, now.english))
-                        m_findings.push_back({row, std::move(finding)});
+                    Finding finding {now.number, QStringLiteral("spelling"), Severity::Warning, misspelt.words};
+                    if (!isIgnored(finding, now.english))
+                        m_findings.push_back({misspelt.row, std::move(finding)});
                 }
                 sort();
                 emit changed();
