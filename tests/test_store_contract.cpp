@@ -581,3 +581,38 @@ TEST_P(StoreContract, TheWordListKeepsEachWordOncePerLanguage)
     ASSERT_TRUE(db.commit(&error)) << error.toStdString();
     EXPECT_EQ(read(), (std::vector<std::pair<int, QString>> {{7, "Tesmora"}, {12, "Tesmora"}, {12, "añadir"}}));
 }
+
+TEST_P(StoreContract, TheGlossaryKeepsItsTermsAddedReplacedAndDeleted)
+{
+    const auto read = [&] {
+        std::vector<GlossaryEntry> entries;
+        QString error;
+        EXPECT_TRUE(db.readGlossary(&entries, &error)) << error.toStdString();
+        return entries;
+    };
+    EXPECT_TRUE(read().empty());
+    std::vector<GlossaryEntry> entries {
+        {0, "file", {{7, "fichier"}, {12, "archivo"}}, "a document on disk", false, false},
+        {0, "Tesmora", {}, "", true, false},
+        {0, "file", {{7, "dossier"}}, "", false, true},
+    };
+    QString error;
+    ASSERT_TRUE(db.begin(&error) && db.writeGlossary(&entries, "Ana", &error) && db.commit(&error)) << error.toStdString();
+    EXPECT_TRUE(entries[0].id != 0 && entries[1].id != 0 && entries[2].id != 0 && entries[0].id != entries[2].id);
+    EXPECT_EQ(read(), entries);
+
+    // A stored entry is replaced whole: a translation it no longer has is gone.
+    std::vector<GlossaryEntry> changed {entries[0]};
+    changed[0].translations = {{12, "fichero"}};
+    changed[0].note = "";
+    ASSERT_TRUE(db.begin(&error) && db.writeGlossary(&changed, "Kim", &error) && db.deleteFromGlossary({entries[1].id}, &error)
+                && db.commit(&error))
+        << error.toStdString();
+    EXPECT_EQ(read(), (std::vector<GlossaryEntry> {changed[0], entries[2]}));
+
+    // New entries after that do not take an id that was used.
+    std::vector<GlossaryEntry> more {{0, "save", {{7, "enregistrer"}}, "", false, false}};
+    ASSERT_TRUE(db.begin(&error) && db.writeGlossary(&more, "Kim", &error) && db.commit(&error)) << error.toStdString();
+    EXPECT_GT(more[0].id, entries[2].id);
+    EXPECT_EQ(read().size(), 3u);
+}

@@ -1,8 +1,10 @@
 #include "CheckRun.h"
 
 #include "IgnoredFindings.h"
+#include "TerminologyCheck.h"
 #include "core/TextRules.h"
 #include "db/MessageDatabase.h"
+#include "glossary/Glossary.h"
 #include "review/ReviewStates.h"
 #include "spelling/Speller.h"
 #include "spelling/SpellingCheck.h"
@@ -33,10 +35,12 @@ bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString
     TranslationBases bases;
     const bool outdated = checks.isEmpty() || checks.contains(QStringLiteral("outdated"));
     const bool spelling = checks.contains(QStringLiteral("spelling"));
+    const bool terminology = checks.contains(QStringLiteral("terminology"));
     WordList words;
+    Glossary glossary;
     if (!db.open(path, MessageDatabase::Access::ReadOnly, error) || !db.readRecords(fields, &records, error)
         || !ignored.read(db, error) || (outdated && !bases.read(db, std::vector<int>(fields.begin() + 1, fields.end()), error))
-        || (spelling && !words.read(db, error)))
+        || (spelling && !words.read(db, error)) || ((spelling || terminology) && !glossary.read(db, error)))
         return false;
     // Each language on its own, on as many cores as there are: the records are only read.
     results->resize(languages.size());
@@ -62,6 +66,8 @@ bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString
                                                      : QStringLiteral("no spelling dictionary is installed (%1)").arg(package);
             } else {
                 words.teach(speller, field);
+                for (const QString &word : glossary.wordsOf(field))
+                    speller.accept(word);
                 for (const CheckedText &text : texts) {
                     if (isUntranslated(text.translation))
                         continue;
@@ -69,6 +75,10 @@ bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString
                         all.push_back({text.number, QStringLiteral("spelling"), Severity::Warning, wrong.join(QStringLiteral(", "))});
                 }
             }
+        }
+        if (terminology && field >= MessageTableLayout::FirstTranslationField) {
+            for (const CheckedText &text : texts)
+                checkTerminology(glossary, field, text, all);
         }
         if (outdated && bases.kept() && field >= MessageTableLayout::FirstTranslationField) {
             for (const CheckedText &text : texts) {

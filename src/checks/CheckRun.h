@@ -25,7 +25,7 @@ struct LanguageFindings {
 // Runs the checks on the database's texts of each language (field, name), in one pass, less
 // the findings the user chose to ignore. Opens the database read-only. `checks` empty runs
 // checkIds(); `spelling` checks each language's words with its dictionary and the team's
-// word list.
+// word list (and the glossary's words); `terminology` checks the glossary's terms.
 bool checkDatabase(const QString &path, const std::vector<std::pair<int, QString>> &languages, const QStringList &checks,
                    std::vector<LanguageFindings> *results, QString *error);
 

@@ -278,7 +278,7 @@ const QStringList &checkIds()
 
 const QStringList &optionalCheckIds()
 {
-    static const QStringList ids {QStringLiteral("spelling")};
+    static const QStringList ids {QStringLiteral("spelling"), QStringLiteral("terminology")};
     return ids;
 }
 

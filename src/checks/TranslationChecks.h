@@ -32,7 +32,8 @@ struct CheckedText {
 
 // The check ids that run unless others are named, errors first.
 const QStringList &checkIds();
-// Those that run only when named (spelling needs a dictionary and takes longer), and all.
+// Those that run only when named (spelling needs a dictionary and takes longer; terminology
+// needs the glossary), and all.
 const QStringList &optionalCheckIds();
 const QStringList &allCheckIds();
 Severity severityOf(const QString &check);

@@ -56,5 +56,6 @@ std::unique_ptr<Command> historyCommand();
 std::unique_ptr<Command> reportCommand();
 std::unique_ptr<Command> revertCommand();
 std::unique_ptr<Command> keepCommand();
+std::unique_ptr<Command> glossaryCommand();
 
 } // namespace lng::cli

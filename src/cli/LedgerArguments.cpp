@@ -74,9 +74,4 @@ QString authorOf(const LedgerChange &change)
     return change.set ? change.author : QStringLiteral("another program");
 }
 
-QString csvField(QString text)
-{
-    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 } // namespace lng::cli

@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "Tool.h"
 
+#include "core/Csv.h"
 #include "db/MessageStore.h"
 
 #include <QString>
@@ -39,7 +40,5 @@ Known knownAuthor(const MessageDatabase &db, const QString &author, QString *err
 QString shownMoment(std::int64_t seconds);
 // Who made a change, as the history names them.
 QString authorOf(const LedgerChange &change);
-// A field of a csv line: quoted, quotes doubled.
-QString csvField(QString text);
 
 } // namespace lng::cli

@@ -169,6 +169,7 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(reportCommand());
     commands.push_back(revertCommand());
     commands.push_back(keepCommand());
+    commands.push_back(glossaryCommand());
     return commands;
 }
 

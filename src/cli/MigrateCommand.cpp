@@ -60,6 +60,8 @@ int MigrateCommand::run(Tool &tool, const Arguments &args)
         tool.print(QStringLiteral("%1 translation basis(es) (the English each was made against) copied with them\n").arg(report.bases));
     if (report.words > 0)
         tool.print(QStringLiteral("%1 word(s) of the word list for spelling copied with them\n").arg(report.words));
+    if (report.glossaryTerms > 0)
+        tool.print(QStringLiteral("%1 glossary term(s) copied with them\n").arg(report.glossaryTerms));
     if (report.ignoredFindings > 0)
         tool.print(QStringLiteral("%1 ignored finding(s) copied with them\n").arg(report.ignoredFindings));
     return 0;

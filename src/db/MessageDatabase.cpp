@@ -53,6 +53,9 @@ public:
     bool addToChangeSet(const std::vector<LedgerChange> &, QString *error) override { return fail(error); }
     bool readWordList(const std::function<void(int, const QString &)> &, QString *error) const override { return fail(error); }
     bool addToWordList(int, const QStringList &, const QString &, QString *error) override { return fail(error); }
+    bool readGlossary(std::vector<GlossaryEntry> *, QString *error) const override { return fail(error); }
+    bool writeGlossary(std::vector<GlossaryEntry> *, const QString &, QString *error) override { return fail(error); }
+    bool deleteFromGlossary(const std::vector<std::int64_t> &, QString *error) override { return fail(error); }
     bool ensureBases(const QString &, bool *, QString *error) override { return fail(error); }
     bool forEachBasis(const std::vector<int> &, const std::vector<std::int64_t> &, const std::function<void(const TranslationBasis &)> &, bool *,
                       QString *error) const override

@@ -145,6 +145,12 @@ public:
     {
         return m_store->addToWordList(field, words, author, error);
     }
+    bool readGlossary(std::vector<GlossaryEntry> *entries, QString *error) const { return m_store->readGlossary(entries, error); }
+    bool writeGlossary(std::vector<GlossaryEntry> *entries, const QString &author, QString *error)
+    {
+        return m_store->writeGlossary(entries, author, error);
+    }
+    bool deleteFromGlossary(const std::vector<std::int64_t> &ids, QString *error) { return m_store->deleteFromGlossary(ids, error); }
     bool commit(QString *error);
     void rollback()
     {

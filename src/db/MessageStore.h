@@ -25,6 +25,8 @@ struct MessageTableLayout {
     static inline const QString ChangeSetsTable = QStringLiteral("ChangeSets");
     static inline const QString BasesTable = QStringLiteral("TranslationBases");
     static inline const QString WordListTable = QStringLiteral("WordList");
+    static inline const QString GlossaryTable = QStringLiteral("Glossary");
+    static inline const QString GlossaryTextsTable = QStringLiteral("GlossaryTexts");
     static constexpr int EnglishField = 2;
     // The fields that hold translations of English: they have review states.
     static constexpr int FirstTranslationField = 3;
@@ -154,6 +156,20 @@ struct TranslationBasis {
 QString markName(ReviewMark mark); // "", "review", "reviewed"
 ReviewMark markOf(const QString &name);
 
+// A term of the product's glossary: an English term, its agreed translation per field
+// (language), a note, and whether it stays as it is in every language (a product name) or its
+// translations are ones that must not be used.
+struct GlossaryEntry {
+    std::int64_t id = 0; // 0 for an entry not stored yet
+    QString term;
+    std::map<int, QString> translations;
+    QString note;
+    bool doNotTranslate = false;
+    bool forbidden = false;
+
+    bool operator==(const GlossaryEntry &) const = default;
+};
+
 // Whether a pass over a table without any record is a failure.
 enum class EmptyTable { Fails, IsFine };
 
@@ -247,6 +263,13 @@ public:
     // there stays as it was.
     virtual bool readWordList(const std::function<void(int field, const QString &word)> &visit, QString *error) const = 0;
     virtual bool addToWordList(int field, const QStringList &words, const QString &author, QString *error) = 0;
+
+    // The glossary, in the order its entries were made; empty without its tables. Writing,
+    // within a transaction, makes the tables when they are missing: an entry without an id is
+    // added and gets one, an entry with one replaces what is stored under it.
+    virtual bool readGlossary(std::vector<GlossaryEntry> *entries, QString *error) const = 0;
+    virtual bool writeGlossary(std::vector<GlossaryEntry> *entries, const QString &author, QString *error) = 0;
+    virtual bool deleteFromGlossary(const std::vector<std::int64_t> &ids, QString *error) = 0;
 
     // The name of a field, quoted for the store's SQL.
     virtual QString fieldName(int ordinal) const = 0;

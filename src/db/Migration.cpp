@@ -80,12 +80,14 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
     std::vector<TranslationBasis> bases;
     bool basesKept = false;
     std::map<int, QStringList> words; // the word list for spelling, by field
+    std::vector<GlossaryEntry> glossary;
     LedgerQuery everyChange;
     everyChange.reviewStates = true;
     if (!readAll(source, &records, &checksum, &cause) || !source.readIgnoredFindings(&ignored, &cause)
         || !source.readLedger(everyChange, &history, &cause)
         || !source.forEachBasis({}, [&](const TranslationBasis &basis) { bases.push_back(basis); }, &basesKept, &cause)
-        || !source.readWordList([&](int field, const QString &word) { words[field] << word; }, &cause))
+        || !source.readWordList([&](int field, const QString &word) { words[field] << word; }, &cause)
+        || !source.readGlossary(&glossary, &cause))
         return fail(from + QStringLiteral(": ") + cause);
     std::reverse(history.begin(), history.end()); // oldest first, as they were written
 
@@ -155,6 +157,13 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
             return fail(shownTarget + QStringLiteral(": ") + cause + QStringLiteral("; nothing was copied"));
         }
     }
+    // The glossary's entries get the target's ids, in the same order.
+    for (GlossaryEntry &entry : glossary)
+        entry.id = 0;
+    if (!glossary.empty() && !target.writeGlossary(&glossary, author.isEmpty() ? systemAuthor() : author, &cause)) {
+        target.rollback();
+        return fail(shownTarget + QStringLiteral(": ") + cause + QStringLiteral("; nothing was copied"));
+    }
     // What the target now holds, read back inside the transaction, must be what was read.
     std::map<std::int64_t, Record> copied;
     QString copiedChecksum;
@@ -182,10 +191,17 @@ bool migrateDatabase(const QString &from, const QString &to, MigrationReport *re
         return fail(shownTarget + QStringLiteral(": the copy does not match the original (%1); nothing was copied")
                                       .arg(cause.isEmpty() ? QStringLiteral("%1 of %2 words of the word list").arg(copiedWords).arg(wordCount) : cause));
     }
+    std::vector<GlossaryEntry> copiedGlossary;
+    if (!target.readGlossary(&copiedGlossary, &cause) || copiedGlossary != glossary) {
+        target.rollback();
+        return fail(shownTarget + QStringLiteral(": the copy does not match the original (%1); nothing was copied")
+                                      .arg(cause.isEmpty() ? QStringLiteral("%1 of %2 glossary terms").arg(copiedGlossary.size()).arg(glossary.size()) : cause));
+    }
     if (!target.commit(&cause))
         return fail(shownTarget + QStringLiteral(": ") + cause + QStringLiteral("; nothing was copied"));
     madeFile.path.clear(); // kept
     report->words = wordCount;
+    report->glossaryTerms = static_cast<int>(glossary.size());
     report->messages = static_cast<int>(records.size());
     report->ignoredFindings = static_cast<int>(ignored.size());
     report->historyChanges = static_cast<int>(history.size());

@@ -11,6 +11,7 @@ struct MigrationReport {
     int historyChanges = 0;  // changes of the source's history, copied with them
     int bases = 0;           // the English each translation was made against, copied with them
     int words = 0;           // the team's word list for spelling
+    int glossaryTerms = 0;   // the product's glossary
     QString checksum; // SHA-256 of every record's number and texts, in number order
 };
 

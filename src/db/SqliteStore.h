@@ -50,6 +50,9 @@ public:
     bool addToChangeSet(const std::vector<LedgerChange> &changes, QString *error) override;
     bool readWordList(const std::function<void(int field, const QString &word)> &visit, QString *error) const override;
     bool addToWordList(int field, const QStringList &words, const QString &author, QString *error) override;
+    bool readGlossary(std::vector<GlossaryEntry> *entries, QString *error) const override;
+    bool writeGlossary(std::vector<GlossaryEntry> *entries, const QString &author, QString *error) override;
+    bool deleteFromGlossary(const std::vector<std::int64_t> &ids, QString *error) override;
     bool ensureBases(const QString &author, bool *made, QString *error) override;
     bool forEachBasis(const std::vector<int> &fields, const std::vector<std::int64_t> &numbers,
                       const std::function<void(const TranslationBasis &)> &visit,
