@@ -10,6 +10,7 @@
 #include "core/ToolTable.h"
 #include "db/ServerAddress.h"
 #include "windows/ContextWindow.h"
+#include "windows/GlossaryWindow.h"
 #include "windows/FilterPane.h"
 #include "windows/FindDlg.h"
 #include "windows/FindingsPane.h"
@@ -275,6 +276,12 @@ void MainForm::bindWindowCommands()
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             importTranslation(m_bench, dialog.selectedFiles().constFirst(), reviewed->isChecked());
     });
+    commands.bind(QStringLiteral("ID_Glossary"), [this] {
+        commitEditing();
+        GlossaryWindow window(m_bench, this);
+        window.exec();
+        m_messagePane->refreshNow(); // its terms may have changed
+    });
     commands.bind(QStringLiteral("ID_Context"), [this] {
         contextCommand(m_bench, [this] {
             ContextWindow window(m_bench, this);
@@ -312,6 +319,19 @@ void MainForm::createMessagePane()
     splitDockWidget(m_filterPane, m_messagePane, Qt::Vertical);
     if (QMenu *view = menuBar()->findChild<QMenu *>(QStringLiteral("ViewMenu")))
         view->addAction(m_messagePane->toggleViewAction());
+    for (int k = 1; k <= 9; ++k) {
+        auto *insert = new QAction(tr("Insert Term %1").arg(k), this);
+        insert->setObjectName(QStringLiteral("ID_InsertTerm%1").arg(k));
+        insert->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + k)));
+        const QString identifier = insert->objectName();
+        connect(insert, &QAction::triggered, this, [this, identifier] {
+            m_table->commitEditing(); // the cell's editor, if open, keeps what was typed
+            m_bench.dispatcher().dispatch(identifier);
+            m_messagePane->refreshNow();
+        });
+        addAction(insert);
+        m_messagePane->addAction(insert);
+    }
     for (int k = 1; k <= 5; ++k) {
         auto *use = new QAction(tr("Use Suggestion %1").arg(k), this);
         use->setObjectName(QStringLiteral("ID_UseSuggestion%1").arg(k));

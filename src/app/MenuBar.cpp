@@ -118,6 +118,8 @@ void buildMenuBar(QMainWindow &window, Workbench &bench, const std::function<QAc
     addTools(tools, {"ID_Rows", "ID_FindBlank", "ID_CheckCase"});
     tools->addSeparator();
     tools->addAction(reviewAction("ID_KeepTranslations", QObject::tr("&Keep Translations"), {}));
+    tools->addSeparator();
+    tools->addAction(commandAction(window, bench, QStringLiteral("ID_Glossary"), QStringLiteral("ID_Glossary"), QObject::tr("&Glossary\u2026"), {}));
 }
 
 } // namespace lng

@@ -8,6 +8,7 @@
 #include "MovingOn.h"
 #include "ReviewCommands.h"
 #include "ShellCommands.h"
+#include "GlossaryCommands.h"
 #include "SpellingCommands.h"
 #include "workbench/Workbench.h"
 
@@ -24,6 +25,7 @@ void bindAllCommands(Workbench &bench)
     bindFillFromIdentical(bench);
     bindReviewCommands(bench);
     bindSpellingCommands(bench);
+    bindGlossaryCommands(bench);
     bench.dispatcher().bind(QStringLiteral("ID_CheckTranslations"), [&bench] {
         bench.findings().runAll();
         bench.status(bench.findings().summary());

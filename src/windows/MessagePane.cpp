@@ -4,6 +4,7 @@
 #include "workbench/AllLanguages.h"
 #include "workbench/MessageFocus.h"
 #include "workbench/MessageHistory.h"
+#include "workbench/TableGlossary.h"
 #include "workbench/TableReview.h"
 #include "workbench/Workbench.h"
 
@@ -17,6 +18,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -103,6 +105,26 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     grid->addWidget(m_comment, row++, 1);
     grid->addWidget(caption(texts, tr("English")), row, 0, Qt::AlignTop);
     grid->addWidget(m_english, row++, 1);
+    m_terms = new QLabel(texts);
+    m_terms->setObjectName(QStringLiteral("MessageTerms"));
+    m_terms->setTextFormat(Qt::RichText);
+    m_terms->setWordWrap(true);
+    m_terms->setToolTip(tr("The glossary's terms in the English text: Alt+1 \u2026 Alt+9 puts one into the translation"));
+    grid->addWidget(caption(texts, tr("Terms")), row, 0, Qt::AlignTop);
+    grid->addWidget(m_terms, row++, 1);
+    connect(m_terms, &QLabel::linkActivated, this, [this](const QString &link) {
+        m_bench.dispatcher().dispatch(QStringLiteral("ID_InsertTerm") + link.mid(1));
+    });
+    // "Add to Glossary" from a selection of the English text.
+    m_english->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_english, &QLabel::customContextMenuRequested, this, &MessagePane::englishMenu);
+    // A term goes where the translation is being typed, at the cursor.
+    m_bench.glossary().setInserter([this](const QString &text) {
+        if (!m_editor->hasFocus() || m_editor->isReadOnly())
+            return false;
+        m_editor->insertPlainText(text);
+        return true;
+    });
     grid->addWidget(m_secondCaption, row, 0, Qt::AlignTop);
     grid->addWidget(m_second, row++, 1);
     m_reviewNote = new QLabel(texts);
@@ -237,9 +259,59 @@ void MessagePane::refresh()
     m_cleaning->setText(MessageFocus::cleaningNote(m_editor->toPlainText()));
     showReviewNote();
     showSuggestions();
+    showTerms();
     showUses();
     showHistory();
     showAllLanguages();
+}
+
+void MessagePane::showTerms()
+{
+    QStringList lines;
+    if (m_bench.IsLoaded) {
+        const QString english = m_bench.table().CellText(m_row, EnglishColumn);
+        const std::vector<TableGlossary::Term> terms = m_bench.glossary().termsFor(english, m_bench.state().EditedLanguageField);
+        int k = 0;
+        for (const TableGlossary::Term &term : terms) {
+            const GlossaryEntry &entry = *term.entry;
+            QString line;
+            if (entry.forbidden) {
+                line = tr("%1 \u2192 <s>%2</s> <span style=\"color:#a00\">forbidden</span>").arg(term.english.toHtmlEscaped(), term.translation.toHtmlEscaped());
+            } else {
+                QString translation = term.translation.isEmpty()
+                                          ? tr("<span style=\"color:#666\">no %1</span>").arg(m_bench.state().EditedLanguageName.toHtmlEscaped())
+                                          : QStringLiteral("<b>%1</b>").arg(term.translation.toHtmlEscaped());
+                if (entry.doNotTranslate)
+                    translation += tr(" <span style=\"color:#666\">stays as it is</span>");
+                line = QStringLiteral("%1 \u2192 %2").arg(term.english.toHtmlEscaped(), translation);
+            }
+            if (!entry.note.isEmpty())
+                line += QStringLiteral(" <span style=\"color:#666\">(%1)</span>").arg(entry.note.toHtmlEscaped());
+            ++k;
+            if (k <= 9 && !entry.forbidden && !term.translation.isEmpty())
+                line = QStringLiteral("<a href=\"#%1\">Alt+%1</a> %2").arg(k).arg(line);
+            lines << line;
+        }
+    }
+    m_terms->setText(lines.isEmpty() ? tr("<span style=\"color:#666\">No glossary term in this text.</span>") : lines.join(QStringLiteral("<br>")));
+}
+
+void MessagePane::englishMenu(const QPoint &at)
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(tr("&Copy"));
+    copy->setEnabled(m_english->hasSelectedText());
+    QAction *add = menu.addAction(tr("&Add to Glossary\u2026"));
+    add->setObjectName(QStringLiteral("AddToGlossary"));
+    add->setEnabled(m_english->hasSelectedText() && m_bench.IsLoaded);
+    QAction *chosen = menu.exec(m_english->mapToGlobal(at));
+    if (chosen == copy) {
+        QGuiApplication::clipboard()->setText(m_english->selectedText());
+    } else if (chosen == add) {
+        m_bench.glossary().choose(m_english->selectedText());
+        m_bench.dispatcher().dispatch(QStringLiteral("ID_AddToGlossary"));
+        showTerms();
+    }
 }
 
 void MessagePane::showReviewNote()

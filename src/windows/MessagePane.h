@@ -28,6 +28,8 @@ public:
     QLabel *commentLabel() const { return m_comment; }
     QLabel *englishLabel() const { return m_english; }
     QLabel *secondLabel() const { return m_second; }
+    // The glossary's terms in the English text, with their translations (Alt+1 … Alt+9).
+    QLabel *termsLabel() const { return m_terms; }
     QPlainTextEdit *editor() const { return m_editor; }
     QLabel *cleaningNote() const { return m_cleaning; }
     // For a translation that needs review because its English changed: the English it was made
@@ -58,6 +60,8 @@ private:
     void showUses();
     void showReviewNote();
     void showSuggestions();
+    void showTerms();
+    void englishMenu(const QPoint &at);
     void editorChanged();
 
     Workbench &m_bench;
@@ -65,6 +69,7 @@ private:
     QLabel *m_number = nullptr;
     QLabel *m_comment = nullptr;
     QLabel *m_english = nullptr;
+    QLabel *m_terms = nullptr;
     QLabel *m_secondCaption = nullptr;
     QLabel *m_second = nullptr;
     QLabel *m_editedCaption = nullptr;

@@ -1,7 +1,9 @@
 #include "TableFindings.h"
 
+#include "TableGlossary.h"
 #include "TableSpelling.h"
 #include "Workbench.h"
+#include "checks/TerminologyCheck.h"
 #include "core/TextRules.h"
 #include "db/MessageDatabase.h"
 #include "spelling/Speller.h"
@@ -49,6 +51,7 @@ void TableFindings::checkRow(int row, std::vector<RowFinding> &into, bool spelli
         return;
     std::vector<Finding> found;
     m_checker->checkOne(text, found);
+    checkTerminology(m_bench.glossary().glossary(), m_bench.state().EditedLanguageField, text, found);
     if (spelling) {
         if (std::optional<Finding> words = spellingOf(text))
             found.push_back(std::move(*words));
@@ -130,7 +133,8 @@ void TableFindings::startSpelling()
     }
     const int field = m_bench.state().EditedLanguageField;
     const QString language = m_bench.state().catalogue.nameOf(field);
-    const QStringList words = m_bench.spelling().wordList().of(field);
+    // The team's words and the glossary's.
+    const QStringList words = m_bench.spelling().wordList().of(field) + m_bench.glossary().glossary().wordsOf(field);
     m_spelling = {}; // the last run's thread ends first: it stops at its next text
     m_spelling = std::jthread([this, run, texts = std::move(texts), language, words, slot = m_threadSpeller](std::stop_token stop) {
         if (!*slot || (*slot)->language() != language)

@@ -1,5 +1,6 @@
 #include "TableSpelling.h"
 
+#include "TableGlossary.h"
 #include "Workbench.h"
 #include "db/MessageDatabase.h"
 #include "spelling/Speller.h"
@@ -58,6 +59,9 @@ TableSpelling::Language *TableSpelling::languageOf(int field)
     }
     auto language = std::make_unique<Language>(field, name);
     m_words.teach(language->speller, field);
+    // The glossary's terms are the product's words.
+    for (const QString &word : m_bench.glossary().glossary().wordsOf(field))
+        language->speller.accept(word);
     m_languages.push_back(std::move(language));
     return m_languages.back().get();
 }

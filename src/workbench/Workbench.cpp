@@ -1,6 +1,7 @@
 #include "Workbench.h"
 
 #include "AllLanguages.h"
+#include "TableGlossary.h"
 #include "TableSpelling.h"
 #include "JournaledReview.h"
 #include "MessageFocus.h"
@@ -58,6 +59,7 @@ Workbench::Workbench(SharedState &state, Prompts &prompts, Clipboard &clipboard,
     m_review = std::make_unique<TableReview>(*this);
     m_allLanguages = std::make_unique<AllLanguages>(*this);
     m_spelling = std::make_unique<TableSpelling>(*this);
+    m_glossary = std::make_unique<TableGlossary>(*this);
     m_review->setObserver([this](std::int64_t number) { m_recovery->reviewChanged(number); });
     // Many rows change at once on an undo, a redo or an import: count them again.
     QObject::connect(&m_history, &TableHistory::manyCellsChanged, &m_progress, &TranslationProgress::recount);
@@ -150,6 +152,7 @@ bool Workbench::LoadTable()
         m_reading.reset(); // the load may have switched databases
         m_allLanguages->forget();
         m_spelling->forget();
+        m_glossary->forget();
         rowFilter = {};
         applyRowFilter(m_table, rowFilter);
         m_findings->clear(); // they were of other texts

@@ -22,6 +22,7 @@ namespace lng {
 
 class AllLanguages;
 class TableSpelling;
+class TableGlossary;
 class MessageFocus;
 class MessageHistory;
 class TableReview;
@@ -49,6 +50,7 @@ public:
     TableReview &review() { return *m_review; }
     AllLanguages &allLanguages() { return *m_allLanguages; }
     TableSpelling &spelling() { return *m_spelling; }
+    TableGlossary &glossary() { return *m_glossary; }
 
     const QString &folder() const { return m_folder; }
     QString pathOf(const QString &fileName) const;
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<TableReview> m_review;
     std::unique_ptr<AllLanguages> m_allLanguages;
     std::unique_ptr<TableSpelling> m_spelling;
+    std::unique_ptr<TableGlossary> m_glossary;
     std::function<void(const QString &)> m_statusReporter;
     QString m_lastStatus;
     StoredSnapshot m_snapshot;
