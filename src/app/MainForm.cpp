@@ -11,6 +11,7 @@
 #include "db/ServerAddress.h"
 #include "windows/ContextWindow.h"
 #include "windows/GlossaryWindow.h"
+#include "windows/ReplaceDialog.h"
 #include "windows/FilterPane.h"
 #include "windows/FindDlg.h"
 #include "windows/FindingsPane.h"
@@ -275,6 +276,14 @@ void MainForm::bindWindowCommands()
             grid->addWidget(reviewed, grid->rowCount(), 0, 1, grid->columnCount());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             importTranslation(m_bench, dialog.selectedFiles().constFirst(), reviewed->isChecked());
+    });
+    commands.bind(QStringLiteral("ID_Replace"), [this] {
+        commitEditing();
+        if (!m_replaceDialog)
+            m_replaceDialog = new ReplaceDialog(m_bench, this);
+        m_replaceDialog->show();
+        m_replaceDialog->raise();
+        m_replaceDialog->activateWindow();
     });
     commands.bind(QStringLiteral("ID_Glossary"), [this] {
         commitEditing();

@@ -14,6 +14,7 @@ class FilterPane;
 class FindingsPane;
 class FindDlg;
 class MessagePane;
+class ReplaceDialog;
 class SheetView;
 
 // The main window: the toolbar, the message table and the hidden exchange grid.
@@ -28,6 +29,7 @@ public:
     SheetView *F1Book2() const { return m_exchange; }
     QToolBar *toolbar() const { return m_toolbar; }
     FindDlg *findDialog() const;
+    ReplaceDialog *replaceDialog() const { return m_replaceDialog; }
     FilterPane *filterPane() const { return m_filterPane; }
     FindingsPane *findingsPane() const { return m_findingsPane; }
     MessagePane *messagePane() const { return m_messagePane; }
@@ -67,6 +69,7 @@ private:
     FilterPane *m_filterPane = nullptr;
     FindingsPane *m_findingsPane = nullptr;
     MessagePane *m_messagePane = nullptr;
+    ReplaceDialog *m_replaceDialog = nullptr;
     QLabel *m_progressLabel = nullptr;
     QLabel *m_unsavedLabel = nullptr;
     QLabel *m_lockLabel = nullptr;

@@ -75,6 +75,8 @@ void buildMenuBar(QMainWindow &window, Workbench &bench, const std::function<QAc
     QAction *findAgain = commandAction(window, bench, QStringLiteral("ID_FindAgain"), QStringLiteral("ID_FindAgain"),
                                        QObject::tr("Find &Again"), {QKeySequence(Qt::Key_F3)});
     edit->addAction(findAgain);
+    edit->addAction(commandAction(window, bench, QStringLiteral("ID_Replace"), QStringLiteral("ID_Replace"), QObject::tr("Find and &Replace\u2026"),
+                                  {QKeySequence(Qt::CTRL | Qt::Key_H)}));
     auto *next = new QAction(QObject::tr("&Next Untranslated Message"), &window);
     next->setObjectName(QStringLiteral("ID_NextUntranslated"));
     next->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
