@@ -293,7 +293,10 @@ void MessagePane::showTerms()
             lines << line;
         }
     }
-    m_terms->setText(lines.isEmpty() ? tr("<span style=\"color:#666\">No glossary term in this text.</span>") : lines.join(QStringLiteral("<br>")));
+    if (!m_bench.IsLoaded)
+        m_terms->clear();
+    else
+        m_terms->setText(lines.isEmpty() ? tr("<span style=\"color:#666\">No glossary term in this text.</span>") : lines.join(QStringLiteral("<br>")));
 }
 
 void MessagePane::englishMenu(const QPoint &at)
