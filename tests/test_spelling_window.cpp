@@ -145,6 +145,7 @@ TEST(SpellingWindow, TheChecksPaneListsMisspeltWords)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(spelling(), QStringList({"1: archvo", "3: Guardr, guardr"}));
     EXPECT_EQ(f.bench->findings().summary(), "0 errors, 2 warnings in 3 messages");
+    EXPECT_EQ(f.bench->lastStatus(), "0 errors, 2 warnings in 3 messages"); // the late findings counted
 
     f.table().userSetText(1, EditedColumn, "Abrir el archivo");
     f.table().userSetText(2, EditedColumn, "Cerrrar");

@@ -12,6 +12,8 @@
 #include "SpellingCommands.h"
 #include "workbench/Workbench.h"
 
+#include <memory>
+
 namespace lng {
 
 void bindAllCommands(Workbench &bench)
@@ -26,9 +28,19 @@ void bindAllCommands(Workbench &bench)
     bindReviewCommands(bench);
     bindSpellingCommands(bench);
     bindGlossaryCommands(bench);
-    bench.dispatcher().bind(QStringLiteral("ID_CheckTranslations"), [&bench] {
+    // The summary in the status bar follows the findings while it shows: the spelling ones
+    // join from their thread after the run, an edit re-checks its row.
+    auto shown = std::make_shared<QString>();
+    bench.dispatcher().bind(QStringLiteral("ID_CheckTranslations"), [&bench, shown] {
         bench.findings().runAll();
-        bench.status(bench.findings().summary());
+        *shown = bench.findings().summary();
+        bench.status(*shown);
+    });
+    QObject::connect(&bench.findings(), &TableFindings::changed, &bench.findings(), [&bench, shown] {
+        if (shown->isEmpty() || bench.lastStatus() != *shown || !bench.findings().hasRun())
+            return;
+        *shown = bench.findings().summary();
+        bench.status(*shown);
     });
 }
 
