@@ -10,6 +10,7 @@
 #include "windows/MessagePane.h"
 #include "workbench/TableFindings.h"
 #include "workbench/TableGlossary.h"
+#include "workbench/TableSpelling.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,13 @@ TEST(GlossaryWindow, ThePaneListsTermsAndInsertsThem)
               "files \u2192 <s>dossier</s> <span style=\"color:#a00\">forbidden</span><br>"
               "<a href=\"#4\">Alt+4</a> Tesmora \u2192 <b>Tesmora</b> <span style=\"color:#666\">stays as it is</span>")
         << terms.toStdString();
+
+    // Spelling takes the glossary's words as the product's: its agreed translations and the
+    // terms that stay as they are, not a forbidden translation.
+    std::vector<QString> wrong;
+    for (const SpellableWord &word : f.bench->spelling().misspelt("Bienvenue dans Tesmora, fichier Tesmorra", kFrench))
+        wrong.push_back(word.word);
+    EXPECT_EQ(wrong, std::vector<QString> {"Tesmorra"});
 
     // Into the cell (the pane's editor has no focus): at the end, after a space.
     f.bench->dispatcher().dispatch("ID_InsertTerm2");
