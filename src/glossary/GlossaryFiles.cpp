@@ -294,43 +294,45 @@ QByteArray csvOf(const LanguageCatalogue &catalogue, const std::vector<GlossaryE
 }
 } // namespace
 
+namespace {
+// Says why, naming the file; answers false.
+bool failed(const QString &path, const QString &cause, QString *error)
+{
+    if (error)
+        *error = path + QStringLiteral(": ") + cause;
+    return false;
+}
+
+const QString kNotAGlossary = QStringLiteral("not a glossary file; its name must end in .tbx or .csv");
+} // namespace
+
 bool readGlossaryFile(const QString &path, const LanguageCatalogue &catalogue, GlossaryFileContents *contents, QString *error)
 {
     *contents = {};
-    const auto fail = [&](const QString &cause) {
-        if (error)
-            *error = path + QStringLiteral(": ") + cause;
-        return false;
-    };
     const Format format = formatOf(path);
     if (format == Format::Unknown)
-        return fail(QStringLiteral("not a glossary file; its name must end in .tbx or .csv"));
+        return failed(path, kNotAGlossary, error);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+        return failed(path, file.errorString(), error);
     QString cause;
     if (!(format == Format::Tbx ? readTbx(file, catalogue, contents, &cause) : readCsv(file, catalogue, contents, &cause)))
-        return fail(cause);
+        return failed(path, cause, error);
     return true;
 }
 
 bool writeGlossaryFile(const QString &path, const LanguageCatalogue &catalogue, const std::vector<GlossaryEntry> &entries,
                        QString *error)
 {
-    const auto fail = [&](const QString &cause) {
-        if (error)
-            *error = path + QStringLiteral(": ") + cause;
-        return false;
-    };
     const Format format = formatOf(path);
     if (format == Format::Unknown)
-        return fail(QStringLiteral("not a glossary file; its name must end in .tbx or .csv"));
+        return failed(path, kNotAGlossary, error);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return failed(path, file.errorString(), error);
     const QByteArray bytes = format == Format::Tbx ? tbxOf(catalogue, entries) : csvOf(catalogue, entries);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(file.errorString());
+        return failed(path, file.errorString(), error);
     return true;
 }
 
