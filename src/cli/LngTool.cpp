@@ -25,8 +25,11 @@ QString generalHelp(const std::vector<std::unique_ptr<Command>> &commands)
                                   "The Tesmora message database from the command line.\n"
                                   "\n"
                                   "commands:\n");
-    for (const auto &command : commands)
-        help += QStringLiteral("  %1%2\n").arg(command->synopsis(), -35).arg(command->purpose());
+    for (const auto &command : commands) {
+        // A synopsis too long for its column has its purpose on the next line.
+        const QString synopsis = command->synopsis().size() < 35 ? command->synopsis() : command->synopsis() + QStringLiteral("\n") + QString(37, QLatin1Char(' '));
+        help += QStringLiteral("  %1%2\n").arg(synopsis, -35).arg(command->purpose());
+    }
     help += QStringLiteral("\n"
                            "options:\n"
                            "  --folder DIR   the folder holding AllLanguages.Lng and the other files (default: .)\n"

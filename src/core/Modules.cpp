@@ -1,5 +1,7 @@
 #include "Modules.h"
 
+#include "Installation.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -10,7 +12,7 @@ namespace lng {
 void *moduleEntry(const QString &module, const char *entry, QString *error)
 {
     const QString fileName = module + QStringLiteral(".so");
-    const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString programFolder = lng::programFolder();
     QStringList candidates;
     if (const QByteArray folder = qgetenv("LNG_MODULE_DIR"); !folder.isEmpty())
         candidates << QString::fromLocal8Bit(folder) + QLatin1Char('/') + fileName;
