@@ -158,7 +158,7 @@ TEST(GlossaryWindow, TheWindowEditsSearchesAndDeletesTerms)
     window.search("");
 
     // Deleting asks first; No keeps the term.
-    table->selectRow(1);
+    table->selectionModel()->select(table->model()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     f.prompts.answers.push_back(Answer::No);
     window.deleteSelected();
     EXPECT_EQ(f.prompts.last().text, "Delete 1 term(s) from the glossary? The team shares it: the terms are gone for everyone.");

@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace lng;
@@ -39,8 +41,9 @@ struct FormFixture {
 TEST(MainForm, StartsWithHeadingsProtectionAndCaption)
 {
     FormFixture f;
-    // The placeholder shows a modified mark only while there is unsaved work.
-    EXPECT_EQ(f.form.windowTitle(), "Tesmora V6 - Multi Languages DLL manager V1.04[*]");
+    // The placeholder shows a modified mark only while there is unsaved work; the working
+    // folder, not the program's own, is named after the caption.
+    EXPECT_EQ(f.form.windowTitle(), "Tesmora V6 - Multi Languages DLL manager V1.04 \u2014 " + QFileInfo(f.bench.folder()).fileName() + "[*]");
     EXPECT_FALSE(f.form.isWindowModified());
     const QStringList headings {"Position", "Comments", "English", "Master Language #2", "Current Language"};
     for (int col = 1; col <= 5; ++col) {

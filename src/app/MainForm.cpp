@@ -6,26 +6,30 @@
 #include "commands/ContextCommand.h"
 #include "commands/SettingsChoice.h"
 #include "core/Geometry.h"
+#include "core/Installation.h"
 #include "core/Texts.h"
 #include "core/ToolTable.h"
+#include "core/Version.h"
 #include "db/ServerAddress.h"
 #include "windows/ContextWindow.h"
-#include "windows/GlossaryWindow.h"
-#include "windows/ReplaceDialog.h"
 #include "windows/FilterPane.h"
 #include "windows/FindDlg.h"
 #include "windows/FindingsPane.h"
+#include "windows/GlossaryWindow.h"
 #include "windows/MessagePane.h"
 #include "windows/PreferencesDialog.h"
+#include "windows/ReplaceDialog.h"
 #include "windows/SettingsDialog.h"
 #include "windows/SheetView.h"
 #include "windows/SpellingUnderline.h"
 #include "workbench/TableReview.h"
+#include "workbench/WorkingFolder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -71,7 +75,7 @@ MainForm::MainForm(Workbench &bench, QWidget *parent)
     : QMainWindow(parent)
     , m_bench(bench)
 {
-    setWindowTitle(texts::AppTitle + QStringLiteral("[*]"));
+    setWindowTitle(windowCaption(texts::AppTitle, bench.folder(), programFolder()) + QStringLiteral("[*]"));
     setObjectName(QStringLiteral("MainForm"));
 
     m_gridArea = new QWidget(this);
@@ -118,6 +122,8 @@ MainForm::MainForm(Workbench &bench, QWidget *parent)
 
     // Form load: headings and protection.
     bench.formLoad();
+    // Before the first load the table is empty: say where the database is and what Load does.
+    bench.status(beforeLoadHint(bench.folder()));
 
     const int bars = m_toolbar->sizeHint().height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height()
                      + m_filterPane->sizeHint().height();
@@ -276,6 +282,24 @@ void MainForm::bindWindowCommands()
             grid->addWidget(reviewed, grid->rowCount(), 0, 1, grid->columnCount());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             importTranslation(m_bench, dialog.selectedFiles().constFirst(), reviewed->isChecked());
+    });
+    commands.bind(QStringLiteral("ID_OpenFolder"), [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("Open Folder"), m_bench.folder());
+        if (!folder.isEmpty() && m_folderOpener)
+            m_folderOpener(folder);
+    });
+    for (int k = 1; k <= RecentFolders::Limit; ++k) {
+        commands.bind(QStringLiteral("ID_OpenRecent%1").arg(k), [this, k] {
+            const QStringList folders = RecentFolders().list();
+            if (k <= folders.size() && m_folderOpener)
+                m_folderOpener(folders[k - 1]);
+        });
+    }
+    commands.bind(QStringLiteral("ID_About"), [this] {
+        m_bench.prompts().message(tr("LngManager %1\n\nThe message database of Tesmora's user-interface texts, in every language.\n\n"
+                                     "Working folder: %2")
+                                      .arg(QLatin1String(ProgramVersion), QDir::toNativeSeparators(m_bench.folder())),
+                                  Buttons::Ok, Icon::Information, tr("About LngManager"));
     });
     commands.bind(QStringLiteral("ID_Replace"), [this] {
         commitEditing();

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 class QToolBar;
 
@@ -37,6 +39,10 @@ public:
     void commitEditing();
     // The action of a tool, found by its identifier.
     QAction *toolAction(const QString &identifier) const;
+
+    // Opens another working folder in the window's place (asking about unsaved changes first);
+    // the program's session does it. Without one, the commands that open folders say nothing.
+    void setFolderOpener(std::function<void(const QString &)> opener) { m_folderOpener = std::move(opener); }
 
     // The initial client area, centred on the screen.
     static QSize initialClientSize();
@@ -75,6 +81,7 @@ private:
     QLabel *m_lockLabel = nullptr;
     QLabel *m_databaseLabel = nullptr; // the server the table was loaded from, if any
     bool m_columnsFitted = false;
+    std::function<void(const QString &)> m_folderOpener;
     int m_loadObserver = 0;
     bool m_closingByUser = false; // File > Close or its shortcut is running
     bool m_closeAnswered = false; // the session's end asked the question already

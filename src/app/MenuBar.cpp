@@ -1,6 +1,7 @@
 #include "MenuBar.h"
 
 #include "workbench/Workbench.h"
+#include "workbench/WorkingFolder.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -39,6 +40,23 @@ void buildMenuBar(QMainWindow &window, Workbench &bench, const std::function<QAc
 
     QMenu *file = bar->addMenu(QObject::tr("&File"));
     file->setObjectName(QStringLiteral("FileMenu"));
+    file->addAction(commandAction(window, bench, QStringLiteral("ID_OpenFolder"), QStringLiteral("ID_OpenFolder"), QObject::tr("&Open Folder\u2026"),
+                                  {QKeySequence::Open}));
+    // The folders opened before, the last first, read each time the menu opens.
+    QMenu *recent = file->addMenu(QObject::tr("Recent &Folders"));
+    recent->setObjectName(QStringLiteral("RecentFoldersMenu"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, &window, &bench] {
+        recent->clear();
+        const QStringList folders = RecentFolders().list();
+        for (qsizetype k = 0; k < folders.size(); ++k) {
+            const QString label = QStringLiteral("&%1 %2").arg(k + 1 < 10 ? QString::number(k + 1) : QStringLiteral("1&0"), folders[k]);
+            recent->addAction(commandAction(window, bench, QStringLiteral("ID_OpenRecent%1").arg(k + 1), QStringLiteral("ID_OpenRecent%1").arg(k + 1),
+                                            label, {}));
+        }
+        if (folders.isEmpty())
+            recent->addAction(QObject::tr("No folder opened yet"))->setEnabled(false);
+    });
+    file->addSeparator();
     addTools(file, {"ID_Load"});
     // Save keeps its tool as the toolbar lays it out; the menu's entry carries Ctrl+S.
     file->addAction(commandAction(window, bench, QStringLiteral("MenuSave"), QStringLiteral("ID_Save"), QObject::tr("&Save"),
@@ -122,6 +140,10 @@ void buildMenuBar(QMainWindow &window, Workbench &bench, const std::function<QAc
     tools->addAction(reviewAction("ID_KeepTranslations", QObject::tr("&Keep Translations"), {}));
     tools->addSeparator();
     tools->addAction(commandAction(window, bench, QStringLiteral("ID_Glossary"), QStringLiteral("ID_Glossary"), QObject::tr("&Glossary\u2026"), {}));
+
+    QMenu *help = bar->addMenu(QObject::tr("&Help"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    help->addAction(commandAction(window, bench, QStringLiteral("ID_About"), QStringLiteral("ID_About"), QObject::tr("&About LngManager"), {}));
 }
 
 } // namespace lng
