@@ -13,6 +13,7 @@ packages=(
     libenchant-2-dev libenchant-2-voikko voikko-fi
     hunspell-en-us hunspell-da hunspell-nl hunspell-fr hunspell-de-de hunspell-it hunspell-no
     hunspell-pt-pt hunspell-es hunspell-sv hunspell-ca hunspell-ru hunspell-cs hunspell-sk
+    dpkg-dev file binutils desktop-file-utils appstream man-db bsdextrautils lintian
 )
 
 missing=()
