@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -73,8 +74,16 @@ TEST(FirstSize, TheWindowFitsTheScreenAndTheEditedColumnIsInView)
     EXPECT_EQ(f.bench.table().ColumnWidth(1), 2267);
     EXPECT_EQ(f.bench.table().ColumnWidth(5), 10679);
     EXPECT_NEAR(grid->columnWidth(0), 2267 * zero / 256 + 6, 1);
-    EXPECT_NEAR(grid->columnWidth(4), 10679 * zero / 256 + 6, 1);
     const int minimum = 12 * 256 * zero / 256 + 6;
+    // The edited column keeps its width, unless the others are at their least and the window
+    // is still too narrow (a small screen, a large scale): then it gives up width too.
+    const int fullEdited = 10679 * zero / 256 + 6;
+    EXPECT_LE(grid->columnWidth(4), fullEdited + 1);
+    if (grid->columnWidth(4) < fullEdited - 1) {
+        const QFontMetrics headings(grid->horizontalHeader()->font());
+        for (int col = 1; col < 4; ++col)
+            EXPECT_LE(grid->columnWidth(col), std::max(minimum, headings.horizontalAdvance(f.bench.table().ColumnHeading(col + 1)) + 16) + 1);
+    }
     bool shrunk = false;
     for (int col = 1; col < 4; ++col) {
         EXPECT_LE(grid->columnWidth(col), 10679 * zero / 256 + 7);

@@ -140,6 +140,63 @@ MainForm::MainForm(Workbench &bench, QWidget *parent)
     } else {
         resize(size);
     }
+    restoreLayout();
+    // A column the user widens or narrows stays so; the others share what the panes leave.
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_fittingColumns && m_columnsFitted)
+            m_userSizedColumns = true;
+    });
+}
+
+void MainForm::restoreLayout()
+{
+    const std::optional<WindowLayout> saved = WindowLayout::saved();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (saved && restoreGeometry(saved->geometry)) {
+        restoreState(saved->state);
+        if (screen) {
+            const QRect place = clampedToScreen(frameGeometry(), screen->availableGeometry());
+            move(place.topLeft());
+            resize(size().boundedTo(place.size()));
+        }
+        for (std::size_t col = 0; col < saved->columnWidths.size() && col < EditedColumn; ++col)
+            m_table->setColumnWidth(static_cast<int>(col), saved->columnWidths[col]);
+        m_userSizedColumns = !saved->columnWidths.empty();
+        m_layoutRestored = m_findingsPlaced = true;
+        return;
+    }
+    // A screen too short for the table above the message pane: the pane goes beside the table,
+    // the checks with it as a tab.
+    if (screen && isShortScreen(screen->availableGeometry().size(), fontMetrics().height())) {
+        removeDockWidget(m_messagePane);
+        removeDockWidget(m_findingsPane);
+        addDockWidget(Qt::RightDockWidgetArea, m_messagePane);
+        addDockWidget(Qt::RightDockWidgetArea, m_findingsPane);
+        tabifyDockWidget(m_messagePane, m_findingsPane);
+        m_messagePane->show();
+        m_findingsPane->hide();
+        m_findingsPlaced = true;
+    }
+}
+
+WindowLayout MainForm::layout() const
+{
+    WindowLayout layout {saveGeometry(), saveState(), {}};
+    if (m_userSizedColumns) {
+        for (int col = PositionColumn; col <= EditedColumn; ++col)
+            layout.columnWidths.push_back(m_table->columnWidth(col - 1));
+    }
+    return layout;
+}
+
+void MainForm::placeFindingsPane()
+{
+    // The first time the checks show: wide enough for every column, beside the message pane.
+    if (m_findingsPlaced)
+        return;
+    m_findingsPlaced = true;
+    if (dockWidgetArea(m_findingsPane) == Qt::BottomDockWidgetArea && !tabifiedDockWidgets(m_findingsPane).contains(m_messagePane))
+        resizeDocks({m_findingsPane}, {std::min(m_findingsPane->wholeWidth(), width() / 2)}, Qt::Horizontal);
 }
 
 MainForm::~MainForm()
@@ -163,29 +220,45 @@ void MainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     // The columns are fitted once the window has its first real size and layout.
     if (!m_columnsFitted) {
+        if (!m_layoutRestored) {
+            if (dockWidgetArea(m_messagePane) == Qt::RightDockWidgetArea) {
+                // Beside the table: a good part of the width, the table its rows.
+                resizeDocks({m_messagePane}, {width() / 3}, Qt::Horizontal);
+            } else {
+                // The table keeps most of the height; the message pane takes about a quarter.
+                resizeDocks({m_messagePane}, {std::max(height() / 4, fontMetrics().height() * 10)}, Qt::Vertical);
+            }
+        }
         m_columnsFitted = true;
-        // The table keeps most of the height; the message pane takes about a quarter.
-        resizeDocks({m_messagePane}, {std::max(height() / 4, fontMetrics().height() * 10)}, Qt::Vertical);
-        fitColumnsToWindow();
+        if (!m_userSizedColumns)
+            fitColumnsToWindow();
     }
 }
 
 void MainForm::fitColumnsToWindow()
 {
     // The edited column is in view at the first size: columns 2 to 4 give up width when the
-    // window is narrower than the table's column widths, none below about 12 characters.
+    // window is narrower than the table's column widths, none below about 12 characters nor
+    // below its heading.
     applyResizeRule();
     Sheet &table = m_bench.table();
-    std::vector<int> widths;
+    std::vector<int> widths, minimums;
     std::vector<bool> shrinkable;
+    const QFontMetrics headings(m_table->horizontalHeader()->font());
     for (int col = PositionColumn; col <= EditedColumn; ++col) {
         widths.push_back(m_table->pixelsForWidth(table.ColumnWidth(col)));
         shrinkable.push_back(col > PositionColumn && col < EditedColumn);
+        // No column narrower than about 12 characters, nor than its heading.
+        minimums.push_back(std::max(m_table->pixelsForWidth(12 * 256), headings.horizontalAdvance(table.ColumnHeading(col)) + 16));
     }
     const int available = m_table->width() - m_table->verticalHeader()->sizeHint().width()
                           - m_table->verticalScrollBar()->sizeHint().width() - 2 * m_table->frameWidth();
-    const std::vector<int> fitted = shrinkToFit(widths, shrinkable, available, m_table->pixelsForWidth(12 * 256));
+    std::vector<int> fitted = shrinkToFit(widths, shrinkable, available, minimums);
+    // Still too wide (a small screen, a large scale): the edited column gives up width too
+    // rather than leave the view.
+    fitted = shrinkToFit(fitted, {false, false, false, false, true}, available, minimums);
     // Shown widths only, as a drag of the user's would set them: the table keeps its own.
+    const QScopedValueRollback<bool> fitting(m_fittingColumns, true);
     for (int col = PositionColumn; col <= EditedColumn; ++col)
         m_table->setColumnWidth(col - 1, fitted[static_cast<std::size_t>(col - 1)]);
 }
@@ -397,6 +470,7 @@ void MainForm::createFindingsPane()
         m_bench.dispatcher().dispatch(QStringLiteral("ID_CheckTranslations"));
         m_findingsPane->show();
         m_findingsPane->raise();
+        placeFindingsPane();
     });
     if (QMenu *tools = menuBar()->findChild<QMenu *>(QStringLiteral("ToolsMenu"))) {
         tools->addSeparator();
@@ -477,8 +551,14 @@ void MainForm::resizeEvent(QResizeEvent *event)
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_gridArea && event->type() == QEvent::Resize)
-        applyResizeRule();
+    if (watched == m_gridArea && event->type() == QEvent::Resize) {
+        // The panes took or gave back room: the columns share what is left, unless the user
+        // sized them.
+        if (m_columnsFitted && !m_userSizedColumns)
+            fitColumnsToWindow();
+        else
+            applyResizeRule();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -496,10 +576,12 @@ void MainForm::closeEvent(QCloseEvent *event)
 {
     // A text still being typed is the user's edit: committed before deciding whether to ask.
     commitEditing();
-    if (m_closeAnswered || m_bench.closePrompt(event->spontaneous() || m_closingByUser))
+    if (m_closeAnswered || m_bench.closePrompt(event->spontaneous() || m_closingByUser)) {
+        layout().save();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 } // namespace lng

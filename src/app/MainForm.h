@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowLayout.h"
 #include "workbench/Workbench.h"
 
 #include <QMainWindow>
@@ -44,6 +45,10 @@ public:
     // the program's session does it. Without one, the commands that open folders say nothing.
     void setFolderOpener(std::function<void(const QString &)> opener) { m_folderOpener = std::move(opener); }
 
+    // The window's geometry, its panes and the table's column widths, to keep for the next
+    // start; saved when the window closes or gives way to another folder's.
+    WindowLayout layout() const;
+
     // The initial client area, centred on the screen.
     static QSize initialClientSize();
 
@@ -58,6 +63,8 @@ private:
     // Commands that open one of the program's windows.
     void bindWindowCommands();
     void applyResizeRule();
+    void restoreLayout();
+    void placeFindingsPane();
     void fitColumnsToWindow();
     void createStatusBar();
     void createFilterPane();
@@ -81,6 +88,10 @@ private:
     QLabel *m_lockLabel = nullptr;
     QLabel *m_databaseLabel = nullptr; // the server the table was loaded from, if any
     bool m_columnsFitted = false;
+    bool m_fittingColumns = false;
+    bool m_userSizedColumns = false; // a drag of the user's, or a restored layout: kept
+    bool m_layoutRestored = false;
+    bool m_findingsPlaced = false;
     std::function<void(const QString &)> m_folderOpener;
     int m_loadObserver = 0;
     bool m_closingByUser = false; // File > Close or its shortcut is running

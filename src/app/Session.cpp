@@ -29,14 +29,13 @@ bool Session::open(const QString &requested)
     const QString folder = QFileInfo(requested).canonicalFilePath();
     if (folder.isEmpty())
         return false;
-    QByteArray geometry;
     if (m_form) {
         if (QFileInfo(m_bench->folder()).canonicalFilePath() == folder)
             return true;
         m_form->commitEditing();
         if (!m_bench->closePrompt(true))
             return false;
-        geometry = m_form->saveGeometry();
+        m_form->layout().save(); // the new window takes its place, size and panes
         m_form->hide();
         // Not at once: the command that asked runs in the old window. The window goes first.
         QTimer::singleShot(0, this, [form = m_form.release(), bench = m_bench.release(), state = m_state.release()] {
@@ -53,8 +52,6 @@ bool Session::open(const QString &requested)
     if (m_windowMade)
         m_windowMade(m_form.get());
     m_form->setFolderOpener([this](const QString &other) { open(other); });
-    if (!geometry.isEmpty())
-        m_form->restoreGeometry(geometry);
     m_form->show();
     RecentFolders().add(folder);
     return true;

@@ -35,24 +35,31 @@ inline std::optional<QSize> gridSizeForWindow(QSize outer)
 // Column widths that fit `available`: when the columns are wider than that, the shrinkable ones
 // give up width in proportion to their widths, none below `minimum`, and the others stay whole.
 // Columns that fit already keep their widths.
-inline std::vector<int> shrinkToFit(std::vector<int> widths, const std::vector<bool> &shrinkable, int available, int minimum)
+// Each column may have a minimum of its own (its heading, say).
+inline std::vector<int> shrinkToFit(std::vector<int> widths, const std::vector<bool> &shrinkable, int available,
+                                    const std::vector<int> &minimums)
 {
     int total = 0;
     int spare = 0; // what the shrinkable columns could give up
     for (std::size_t i = 0; i < widths.size(); ++i) {
         total += widths[i];
         if (shrinkable[i])
-            spare += std::max(0, widths[i] - minimum);
+            spare += std::max(0, widths[i] - minimums[i]);
     }
     const int excess = total - available;
     if (excess <= 0 || spare <= 0)
         return widths;
     const double share = std::min(1.0, static_cast<double>(excess) / spare);
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        if (shrinkable[i] && widths[i] > minimum)
-            widths[i] -= static_cast<int>(std::ceil((widths[i] - minimum) * share));
+        if (shrinkable[i] && widths[i] > minimums[i])
+            widths[i] -= static_cast<int>(std::ceil((widths[i] - minimums[i]) * share));
     }
     return widths;
+}
+
+inline std::vector<int> shrinkToFit(const std::vector<int> &widths, const std::vector<bool> &shrinkable, int available, int minimum)
+{
+    return shrinkToFit(widths, shrinkable, available, std::vector<int>(widths.size(), minimum));
 }
 
 // Where a window of `frame` size goes at first: no larger than the screen's available area,

@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -44,6 +46,12 @@ FindingsPane::FindingsPane(Workbench &bench, QWidget *parent)
     m_list->setSortingEnabled(true);
     m_list->sortByColumn(0, Qt::AscendingOrder);
     m_list->header()->setStretchLastSection(true);
+    // Message, check and severity as wide as their longest words, the detail the rest.
+    const QFontMetrics metrics(m_list->font());
+    const int padding = metrics.horizontalAdvance(QLatin1Char('0')) * 2;
+    m_list->setColumnWidth(0, metrics.horizontalAdvance(tr("Message")) + padding + 8);
+    m_list->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("placeholders")) + padding);
+    m_list->setColumnWidth(2, metrics.horizontalAdvance(tr("Severity")) + padding);
     m_ignore = new QPushButton(tr("Ignore this finding"), content);
     m_ignore->setObjectName(QStringLiteral("IgnoreFinding"));
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -59,6 +67,14 @@ FindingsPane::FindingsPane(Workbench &bench, QWidget *parent)
     connect(ignoreAction, &QAction::triggered, this, &FindingsPane::ignoreCurrent);
     connect(&bench.findings(), &TableFindings::changed, this, &FindingsPane::refresh);
     refresh();
+}
+
+int FindingsPane::wholeWidth() const
+{
+    const QHeaderView *header = m_list->header();
+    const int detail = m_list->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 24;
+    return header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2) + detail + m_list->verticalScrollBar()->sizeHint().width()
+           + 2 * m_list->frameWidth() + 16;
 }
 
 void FindingsPane::refresh()

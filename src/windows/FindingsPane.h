@@ -22,6 +22,8 @@ public:
     QLabel *summary() const { return m_summary; }
     QPushButton *ignoreButton() const { return m_ignore; }
     void ignoreCurrent();
+    // The width that shows every column whole, the detail with room to read.
+    int wholeWidth() const;
 
 private:
     void refresh();

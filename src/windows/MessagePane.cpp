@@ -75,7 +75,7 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     setObjectName(QStringLiteral("MessagePane"));
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable);
 
-    auto *splitter = new QSplitter(Qt::Horizontal);
+    auto *splitter = m_splitter = new QSplitter(Qt::Horizontal);
     auto *texts = new QWidget(splitter);
     auto *grid = new QGridLayout(texts);
     grid->setContentsMargins(4, 2, 4, 2);
@@ -226,6 +226,15 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     connect(&m_focus, &MessageFocus::textsChanged, this, follow);
     connect(&m_focus.usage(), &SourceUsage::changed, this, &MessagePane::showUses, Qt::QueuedConnection);
     refresh();
+}
+
+void MessagePane::resizeEvent(QResizeEvent *event)
+{
+    QDockWidget::resizeEvent(event);
+    const bool narrow = width() < fontMetrics().horizontalAdvance(QLatin1Char('0')) * 90 && height() > width();
+    const Qt::Orientation wanted = narrow ? Qt::Vertical : Qt::Horizontal;
+    if (m_splitter->orientation() != wanted)
+        m_splitter->setOrientation(wanted);
 }
 
 void MessagePane::refreshNow()

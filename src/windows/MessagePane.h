@@ -8,6 +8,7 @@ class QLabel;
 class QTabWidget;
 class QListWidget;
 class QPlainTextEdit;
+class QSplitter;
 class QTextBrowser;
 
 namespace lng {
@@ -54,6 +55,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A narrow, tall pane (beside the table) puts its side tabs below the texts rather than beside.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
@@ -80,6 +83,7 @@ private:
     QListWidget *m_uses = nullptr;
     QLabel *m_useNote = nullptr;
     QTabWidget *m_sideTabs = nullptr;
+    QSplitter *m_splitter = nullptr;
     QTextBrowser *m_historyList = nullptr;
     QCheckBox *m_everyField = nullptr;
     QTextBrowser *m_allLanguages = nullptr;
