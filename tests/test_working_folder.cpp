@@ -162,6 +162,10 @@ TEST(WorkingFolder, ASessionSwitchesFoldersByTheMenuAndTheRecentList)
     EXPECT_EQ(window->windowTitle(), kCaption + " \u2014 " + QFileInfo(first.path()).fileName() + "[*]");
     EXPECT_EQ(session.workbench()->lastStatus(), first.filePath("AllLanguages.Lng") + ": Load reads it into the table");
     EXPECT_EQ(RecentFolders().list(), QStringList({canonical(first.path())}));
+    window->workbench().dispatcher().dispatch("ID_About");
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_TRUE(prompts.last().text.startsWith("LngManager 1.")) << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.endsWith("Working folder: " + canonical(first.path())));
 
     // By the menu: Open Folder's dialog picks the second folder.
     QTimer::singleShot(0, [&] {
