@@ -146,6 +146,11 @@ MainForm::MainForm(Workbench &bench, QWidget *parent)
         if (!m_fittingColumns && m_columnsFitted)
             m_userSizedColumns = true;
     });
+    // The row header widens for its marks (findings, review states): the columns make room.
+    connect(m_table->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] {
+        if (m_columnsFitted && !m_userSizedColumns)
+            fitColumnsToWindow();
+    });
 }
 
 void MainForm::restoreLayout()
