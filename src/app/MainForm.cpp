@@ -214,7 +214,8 @@ MainForm::~MainForm()
     m_bench.setYield({});
     m_bench.removeLoadObserver(m_loadObserver);
     for (const QObject *sender : std::initializer_list<const QObject *> {&m_bench.table(), &m_bench.history().stack(), &m_bench.progress(),
-                                                                         &m_bench.findings(), qApp})
+                                                                         &m_bench.findings(), qApp, m_table->horizontalHeader(),
+                                                                         m_table->verticalHeader()})
         disconnect(sender, nullptr, this, nullptr);
     m_table->sheetModel()->setRowMarker({});
     disconnect(&m_bench.findings(), nullptr, m_table->sheetModel(), nullptr);

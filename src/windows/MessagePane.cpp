@@ -228,6 +228,12 @@ MessagePane::MessagePane(Workbench &bench, QWidget *parent)
     refresh();
 }
 
+MessagePane::~MessagePane()
+{
+    // The workbench outlives the pane: terms go into the cell from now on.
+    m_bench.glossary().setInserter({});
+}
+
 void MessagePane::resizeEvent(QResizeEvent *event)
 {
     QDockWidget::resizeEvent(event);

@@ -24,6 +24,7 @@ class MessagePane : public QDockWidget {
     Q_OBJECT
 public:
     explicit MessagePane(Workbench &bench, QWidget *parent = nullptr);
+    ~MessagePane() override;
 
     QLabel *numberLabel() const { return m_number; }
     QLabel *commentLabel() const { return m_comment; }
