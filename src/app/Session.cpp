@@ -20,6 +20,7 @@ Session::Session(Prompts &prompts, Clipboard &clipboard, std::function<void(QWid
 Session::~Session()
 {
     // The window goes before the workbench it shows.
+    m_retired.clear();
     m_form.reset();
     m_bench.reset();
 }
@@ -37,12 +38,9 @@ bool Session::open(const QString &requested)
             return false;
         m_form->layout().save(); // the new window takes its place, size and panes
         m_form->hide();
-        // Not at once: the command that asked runs in the old window. The window goes first.
-        QTimer::singleShot(0, this, [form = m_form.release(), bench = m_bench.release(), state = m_state.release()] {
-            delete form;
-            delete bench;
-            delete state;
-        });
+        // Not at once: the command that asked runs in the old window.
+        m_retired.push_back({std::move(m_state), std::move(m_bench), std::move(m_form)});
+        QTimer::singleShot(0, this, [this] { m_retired.clear(); });
     }
     m_state = std::make_unique<SharedState>();
     m_state->catalogue.fill();

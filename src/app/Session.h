@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -40,6 +41,14 @@ private:
     std::unique_ptr<SharedState> m_state;
     std::unique_ptr<Workbench> m_bench;
     std::unique_ptr<MainForm> m_form;
+    // A window that gave way to another, kept until the command that asked has returned; its
+    // members go in reverse: the window, then its workbench, then their state.
+    struct Retired {
+        std::unique_ptr<SharedState> state;
+        std::unique_ptr<Workbench> bench;
+        std::unique_ptr<MainForm> form;
+    };
+    std::vector<Retired> m_retired;
 };
 
 } // namespace lng
