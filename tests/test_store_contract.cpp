@@ -362,6 +362,18 @@ TEST_P(StoreContract, TheLedgerRecordsEveryChangeWhoeverWritesIt)
     EXPECT_EQ(newest[0].id, all[2].id);
     for (std::size_t i = 1; i < all.size(); ++i)
         EXPECT_LT(all[i].id, all[i - 1].id) << "newest first";
+
+    // Read for a tally, each change keeps its set, author, way, message, field and texts, in
+    // the same order; only its id, time and role are left out.
+    const std::vector<LedgerChange> brief = ledgerOf(db, query([](LedgerQuery &q) { q.textsOnly = true; }));
+    ASSERT_EQ(brief.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const LedgerChange &b = brief[i], &a = all[i];
+        EXPECT_EQ(std::tie(b.set, b.author, b.via, b.number, b.field, b.before, b.after),
+                  std::tie(a.set, a.author, a.via, a.number, a.field, a.before, a.after))
+            << "change " << i;
+        EXPECT_EQ(std::tie(b.id, b.time, b.role), std::make_tuple(std::int64_t {0}, std::int64_t {0}, QString()));
+    }
 }
 
 // What the database cannot see by itself (a review state) joins the open change set: read only

@@ -30,14 +30,15 @@ struct Work {
 };
 
 // What one author did to one message's text over the time: whether it was untranslated before
-// the first change, and the text after the last.
+// the first change, and how the last change left it.
 struct Span {
     bool wasUntranslated = false;
-    std::optional<QString> after;
+    bool translated = false; // the text after the last change says something
+    qint64 words = 0; // of the text after the last change
 };
 
-// The work the changes show, read one by one (a report passes over millions of them): the
-// texts stay as stored but for the last of each span.
+// The work the changes show, read one by one (a report passes over millions of them): only the
+// newest text of each span is decoded, and the span keeps its count, not the text.
 class Tally {
 public:
     void add(const LedgerRow &change) // newest first
@@ -51,15 +52,16 @@ public:
             const QString author = change.set ? QString::fromUtf8(change.author.data, change.author.size) : QStringLiteral("another program");
             auto known = m_authors.constFind(author);
             if (known == m_authors.cend())
-                known = m_authors.insert(author, static_cast<std::uint64_t>(m_authors.size()));
+                known = m_authors.insert(author, static_cast<quint64>(m_authors.size()));
             m_who = known.value();
             m_lastSet = change.set;
         }
-        const std::uint64_t key = m_who << 40 | static_cast<std::uint64_t>(change.field) << 32
-                                  | static_cast<std::uint32_t>(static_cast<std::int64_t>(change.number));
+        const quint64 key = m_who << 40 | static_cast<quint64>(change.field) << 32 | static_cast<quint32>(static_cast<qint64>(change.number));
         auto [span, first] = m_spans.try_emplace(key);
-        if (first && !change.after.isNull)
-            span->second.after = QString::fromUtf8(change.after.data, change.after.size);
+        if (first && !change.after.isNull && !isUntranslatedUtf8(change.after.data, change.after.size)) {
+            span->second.translated = true;
+            span->second.words = countWords(QString::fromUtf8(change.after.data, change.after.size));
+        }
         span->second.wasUntranslated = change.before.isNull || isUntranslatedUtf8(change.before.data, change.before.size);
     }
 
@@ -68,18 +70,18 @@ public:
         std::vector<QString> names(static_cast<std::size_t>(m_authors.size()));
         for (auto it = m_authors.cbegin(); it != m_authors.cend(); ++it)
             names[it.value()] = it.key();
-        std::map<std::pair<std::uint64_t, int>, Work> work;
+        std::map<std::pair<quint64, int>, Work> work;
         for (const auto &[key, span] : m_spans) {
-            const std::uint64_t who = key >> 40;
+            const quint64 who = key >> 40;
             const int field = static_cast<int>(key >> 32 & 0xff);
             Work &w = work[{who, field}];
             w.author = names[who];
             w.field = field;
             ++w.messages;
-            if (span.after && !isUntranslated(*span.after)) {
+            if (span.translated) {
                 if (span.wasUntranslated)
                     ++w.fresh;
-                w.words += countWords(*span.after);
+                w.words += span.words;
             }
         }
         std::vector<Work> out;
@@ -92,10 +94,13 @@ public:
     }
 
 private:
-    QHash<QString, std::uint64_t> m_authors;
-    std::unordered_map<std::uint64_t, Span> m_spans; // author, field, message -> span
+    QHash<QString, quint64> m_authors;
+    // Author, field, message -> span. The standard hash of an integer is the integer itself,
+    // so a set's changes, which come in the order of their messages, fall into neighbouring
+    // buckets: a pass over millions stays in the cache.
+    std::unordered_map<quint64, Span> m_spans;
     std::int64_t m_lastSet = -1;
-    std::uint64_t m_who = 0;
+    quint64 m_who = 0;
 };
 
 class ReportCommand final : public Command {
@@ -133,6 +138,7 @@ int ReportCommand::run(Tool &tool, const Arguments &args)
     if (format.isEmpty())
         return 2;
 
+    query.textsOnly = true;
     MessageDatabase db;
     Tally tally;
     QString cause;

@@ -24,10 +24,11 @@ QString foreignLayout(const QStringList &changes, const QStringList &sets)
 Select select(const LedgerQuery &query, const std::function<QString(int)> &parameter, Sets sets)
 {
     Select out;
-    out.sql = QStringLiteral("SELECT c.\"SetId\", c.\"Number\", c.\"Field\", c.\"Before\", c.\"After\", c.\"Time\", c.\"Role\", ")
-              + (sets == Sets::Joined ? QStringLiteral("s.\"Author\", s.\"Role\", s.\"Via\", c.\"Id\" FROM \"Changes\" c "
+    out.sql = QStringLiteral("SELECT c.\"SetId\", c.\"Number\", c.\"Field\", c.\"Before\", c.\"After\"")
+              + (query.textsOnly ? QString() : QStringLiteral(", c.\"Time\", c.\"Role\", c.\"Id\""))
+              + (sets == Sets::Joined ? QStringLiteral(", s.\"Author\", s.\"Role\", s.\"Via\" FROM \"Changes\" c "
                                                        "LEFT JOIN \"ChangeSets\" s ON s.\"Id\" = c.\"SetId\"")
-                                      : QStringLiteral("NULL, NULL, NULL, c.\"Id\" FROM \"Changes\" c"));
+                                      : QStringLiteral(" FROM \"Changes\" c"));
     QStringList where;
     const auto bind = [&](const QVariant &value) {
         out.parameters.push_back(value);

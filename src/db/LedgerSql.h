@@ -24,9 +24,9 @@ inline const QStringList ChangeSetsFields {QStringLiteral("Id"), QStringLiteral(
 QString foreignLayout(const QStringList &changes, const QStringList &sets);
 
 // The SELECT of a query, newest first, with its parameters; `parameter(n)` writes the n-th
-// (from 1). The columns: SetId, Number, Field, Before, After, Time, the change's Role, Author,
-// the set's Role, Via, Id. With the sets apart, the set's three columns are Null, for the
-// caller to look up once a set (a set's changes come together).
+// (from 1). The columns: SetId, Number, Field, Before, After, then (unless the query asks for
+// the texts only) Time, the change's Role and Id, then, joined, the set's Author, Role and Via.
+// With the sets apart, the caller looks a set up once (a set's changes come together).
 enum class Sets { Joined, Apart };
 struct Select {
     QString sql;

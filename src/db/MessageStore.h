@@ -136,6 +136,9 @@ struct LedgerQuery {
     std::optional<int> limit; // at most this many, the newest
     // Also the changes of review states (fields from ReviewStatesFrom on), of the fields asked.
     bool reviewStates = false;
+    // Only what a tally over many changes needs: each change's set (with its author and way),
+    // message, field and texts; its id, time and role are left out (0 and Null).
+    bool textsOnly = false;
 };
 
 // A mark a person set on a translation: sent back for review, or reviewed.

@@ -232,17 +232,23 @@ const char *Statement::utf8(int column, int *size) const
 
 const char *Statement::utf8OrNull(int column, int *size) const
 {
+    sqlite3_stmt *statement = m_stmt.get();
+    if (m_utf8Stored) {
+        // The bytes of a UTF-8 file's text are its UTF-8 already, without the terminating zero
+        // sqlite3_column_text adds by copying them; a number comes as its text. Only an empty
+        // value, which comes as nullptr, needs asking whether it is Null.
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        *size = sqlite3_column_bytes(statement, column);
+        if (data)
+            return data;
+        return sqlite3_column_type(statement, column) == SQLITE_NULL ? nullptr : "";
+    }
     *size = 0;
-    const int type = sqlite3_column_type(m_stmt.get(), column);
-    if (type == SQLITE_NULL)
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
         return nullptr;
-    // A text as stored lacks the terminating zero sqlite3_column_text adds by copying it; the
-    // bytes of a UTF-8 file's text are its UTF-8 already.
-    const bool asStored = m_utf8Stored && type == SQLITE_TEXT;
-    const auto *data = static_cast<const char *>(asStored ? sqlite3_column_blob(m_stmt.get(), column)
-                                                           : static_cast<const void *>(sqlite3_column_text(m_stmt.get(), column)));
-    *size = sqlite3_column_bytes(m_stmt.get(), column);
-    return data ? data : ""; // an empty text or blob comes as nullptr
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    *size = sqlite3_column_bytes(statement, column);
+    return data ? data : "";
 }
 
 std::optional<QString> Statement::optionalText(int column) const

@@ -246,8 +246,6 @@ bool SqliteStore::forEachLedgerRow(const LedgerQuery &query, const std::function
         row.field = static_cast<int>(statement.integer(2));
         row.before = raw(3);
         row.after = raw(4);
-        row.time = statement.integer(5);
-        row.id = statement.integer(10);
         if (row.set != shownSet) {
             shownSet = row.set;
             for (auto &value : set)
@@ -263,8 +261,12 @@ bool SqliteStore::forEachLedgerRow(const LedgerQuery &query, const std::function
             }
         }
         row.author = held(set[0]);
-        row.role = set[1] ? held(set[1]) : raw(6);
         row.via = held(set[2]);
+        if (!query.textsOnly) {
+            row.time = statement.integer(5);
+            row.id = statement.integer(7);
+            row.role = set[1] ? held(set[1]) : raw(6);
+        }
         visit(row);
     }
     if (step == sqlite::Statement::Step::Error) {

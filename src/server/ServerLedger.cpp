@@ -145,11 +145,14 @@ bool ServerStore::forEachLedgerRow(const LedgerQuery &query, const std::function
         change.field = std::atoi(PQgetvalue(result, row, 2));
         change.before = raw(row, 3);
         change.after = raw(row, 4);
-        change.time = std::strtoll(PQgetvalue(result, row, 5), nullptr, 10);
-        change.role = PQgetisnull(result, row, 8) ? raw(row, 6) : raw(row, 8);
-        change.author = raw(row, 7);
-        change.via = raw(row, 9);
-        change.id = std::strtoll(PQgetvalue(result, row, 10), nullptr, 10);
+        const int set = query.textsOnly ? 5 : 8; // the set's columns
+        change.author = raw(row, set);
+        change.via = raw(row, set + 2);
+        if (!query.textsOnly) {
+            change.time = std::strtoll(PQgetvalue(result, row, 5), nullptr, 10);
+            change.id = std::strtoll(PQgetvalue(result, row, 7), nullptr, 10);
+            change.role = PQgetisnull(result, row, set + 1) ? raw(row, 6) : raw(row, set + 1);
+        }
         visit(change);
     }
     return true;
