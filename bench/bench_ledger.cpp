@@ -14,9 +14,9 @@
 using namespace lng;
 
 // 9,999 texts changed in one transaction (every 100th with range(1) = 100), as a save writes
-// them: 0 without the ledger, 1 with it (a change set, whose rows a large save writes itself). The database grows by
-// the history's rows; the counter says how many bytes a ledger row took for the bytes of its
-// two texts.
+// them: 0 without the ledger, 1 with it (a change set, whose rows a large save writes itself).
+// The database grows by the history's rows; the counter says how many bytes a ledger row took
+// for the bytes of its two texts.
 static void BM_LedgerWrites(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -149,9 +149,10 @@ static void BM_LedgerReportFloor(benchmark::State &state)
 BENCHMARK(BM_LedgerReportFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor under the ledger's cost, in plain SQLite on the same file and cache: range(0) = 0,
-// the updates alone; 1, the updates and, beside each, an INSERT of the same ledger row into
-// the same table and index from a prepared statement (what keeping the rows needs at least);
-// 2, the updates with the ledger's triggers writing those rows.
+// the updates alone; 1, the updates and, before each, the read of the text it replaces and an
+// INSERT of the ledger row into the same table and index, from prepared statements (what
+// keeping the rows needs at least); 2, the updates with the ledger's triggers writing those
+// rows (each UPDATE then keeps a statement journal).
 static void BM_LedgerFloor(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -173,7 +174,7 @@ static void BM_LedgerFloor(benchmark::State &state)
         exec("DROP TRIGGER \"Ledger_Update_12\"");
     sqlite3_stmt *update = nullptr, *select = nullptr, *insert = nullptr;
     sqlite3_prepare_v2(raw, "UPDATE \"Languages\" SET \"Spanish\" = ?1 WHERE \"Number\" = ?2", -1, &update, nullptr);
-    sqlite3_prepare_v2(raw, "SELECT \"Spanish\" FROM \"Languages\" WHERE \"Number\" = ?1", -1, &select, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT \"Number\", \"Spanish\" FROM \"Languages\" WHERE \"Number\" = ?1 AND \"Spanish\" IS NOT ?2", -1, &select, nullptr);
     sqlite3_prepare_v2(raw, "INSERT INTO \"Changes\" (\"SetId\", \"Number\", \"Field\", \"Before\", \"After\", \"Time\") "
                             "VALUES (1, ?1, 12, ?2, ?3, 0)", -1, &insert, nullptr);
     int pass = 0;
@@ -187,12 +188,14 @@ static void BM_LedgerFloor(benchmark::State &state)
             if (mode == 1) {
                 sqlite3_reset(select);
                 sqlite3_bind_int(select, 1, number);
-                sqlite3_step(select);
-                sqlite3_reset(insert);
-                sqlite3_bind_int(insert, 1, number);
-                sqlite3_bind_text(insert, 2, reinterpret_cast<const char *>(sqlite3_column_text(select, 0)), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(insert, 3, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
-                sqlite3_step(insert);
+                sqlite3_bind_text(select, 2, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
+                if (sqlite3_step(select) == SQLITE_ROW) {
+                    sqlite3_reset(insert);
+                    sqlite3_bind_value(insert, 1, sqlite3_column_value(select, 0));
+                    sqlite3_bind_value(insert, 2, sqlite3_column_value(select, 1));
+                    sqlite3_bind_text(insert, 3, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
+                    sqlite3_step(insert);
+                }
             }
             sqlite3_reset(update);
             sqlite3_bind_text(update, 1, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);

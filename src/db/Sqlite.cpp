@@ -164,6 +164,11 @@ void Statement::bindNull(int index)
     sqlite3_bind_null(m_stmt.get(), index);
 }
 
+void Statement::bindColumn(int index, const Statement &from, int column)
+{
+    sqlite3_bind_value(m_stmt.get(), index, sqlite3_column_value(from.m_stmt.get(), column));
+}
+
 void Statement::bindInt(int index, std::int64_t value)
 {
     sqlite3_bind_int64(m_stmt.get(), index, value);

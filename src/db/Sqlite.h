@@ -59,6 +59,9 @@ public:
     void bindInt(int index, std::int64_t value);
     void bindDouble(int index, double value);
     void bindText(int index, const QString &text);
+    // The value a column of another statement's current row holds, as it is (Null, a number or
+    // a text), copied.
+    void bindColumn(int index, const Statement &from, int column);
 
     enum class Step { Row, Done, Error };
     Step step();

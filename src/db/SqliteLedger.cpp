@@ -132,29 +132,54 @@ bool SqliteStore::noteWriteInSet(QString *error)
     return true;
 }
 
-// The rows the update triggers would write, from the record as it is before the update.
+// The ledger's row statement, prepared once a connection.
+sqlite::Statement *SqliteStore::ledgerRow(QString *error)
+{
+    if (!m_ledgerRow.isPrepared()
+        && !m_ledgerRow.prepare(m_connection, QLatin1String(kInsertChange) + QStringLiteral("VALUES (?1, ?2, ?3, ?4, ?5, ?6)"), error))
+        return nullptr;
+    m_ledgerRow.reset();
+    m_ledgerRow.bindInt(1, m_openSet);
+    m_ledgerRow.bindInt(6, m_setTime);
+    return &m_ledgerRow;
+}
+
+// The rows the update triggers would write, from the record as it is before the update. The
+// old text is read, then written as a row of its own: an INSERT ... SELECT may write many rows
+// and so keeps a statement journal, which a save of thousands of texts would fill and spill to
+// a file once each text.
 bool SqliteStore::ledgerRowsOfUpdate(std::int64_t number, const FieldValues &values, QString *error)
 {
+    const auto failed = [&] {
+        if (error)
+            *error = m_connection.lastError();
+        return false;
+    };
     for (const auto &[field, text] : values) {
-        sqlite::Statement &row = m_ledgerUpdates[field];
-        if (!row.isPrepared()
-            && !row.prepare(m_connection,
-                            QStringLiteral("%1SELECT ?1, %2, %3, %4, ?2, ?4 FROM %5 WHERE %2 = ?3 AND %4 IS NOT ?2")
-                                .arg(QLatin1String(kInsertChange), fieldName(0))
-                                .arg(field)
-                                .arg(fieldName(field), sqlite::quoteIdentifier(MessageTableLayout::TableName)),
-                            error))
+        sqlite::Statement &before = m_ledgerBefore[field];
+        if (!before.isPrepared()
+            && !before.prepare(m_connection,
+                               QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 = ?1 AND %2 IS NOT ?2")
+                                   .arg(fieldName(0), fieldName(field), sqlite::quoteIdentifier(MessageTableLayout::TableName)),
+                               error))
             return false;
-        row.reset();
-        row.bindInt(1, m_openSet);
-        row.bindText(2, text);
-        bindKey(row, 3, number);
-        row.bindInt(4, m_setTime);
-        if (row.step() == sqlite::Statement::Step::Error) {
-            if (error)
-                *error = m_connection.lastError();
-            return false;
+        before.reset();
+        bindKey(before, 1, number);
+        before.bindText(2, text);
+        sqlite::Statement::Step step;
+        while ((step = before.step()) == sqlite::Statement::Step::Row) {
+            sqlite::Statement *row = ledgerRow(error);
+            if (!row)
+                return false;
+            row->bindColumn(2, before, 0);
+            row->bindInt(3, field);
+            row->bindColumn(4, before, 1);
+            row->bindText(5, text);
+            if (row->step() == sqlite::Statement::Step::Error)
+                return failed();
         }
+        if (step == sqlite::Statement::Step::Error)
+            return failed();
     }
     return true;
 }
@@ -162,18 +187,15 @@ bool SqliteStore::ledgerRowsOfUpdate(std::int64_t number, const FieldValues &val
 // The rows the insert trigger would write: one for each field the new record sets.
 bool SqliteStore::ledgerRowsOfAdd(std::int64_t number, const FieldValues &values, QString *error)
 {
-    if (!m_ledgerAdd.isPrepared()
-        && !m_ledgerAdd.prepare(m_connection, QStringLiteral("%1VALUES (?1, ?2, ?3, NULL, ?4, ?5)").arg(QLatin1String(kInsertChange)),
-                                error))
-        return false;
     for (const auto &[field, text] : values) {
-        m_ledgerAdd.reset();
-        m_ledgerAdd.bindInt(1, m_openSet);
-        m_ledgerAdd.bindInt(2, number);
-        m_ledgerAdd.bindInt(3, field);
-        m_ledgerAdd.bindText(4, text);
-        m_ledgerAdd.bindInt(5, m_setTime);
-        if (m_ledgerAdd.step() == sqlite::Statement::Step::Error) {
+        sqlite::Statement *row = ledgerRow(error);
+        if (!row)
+            return false;
+        row->bindInt(2, number);
+        row->bindInt(3, field);
+        row->bindNull(4);
+        row->bindText(5, text);
+        if (row->step() == sqlite::Statement::Step::Error) {
             if (error)
                 *error = m_connection.lastError();
             return false;

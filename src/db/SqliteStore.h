@@ -76,6 +76,7 @@ private:
     // the rows do. They are dropped inside the transaction and back before its commit, so no
     // other writer and no cut-off save ever sees the table without them.
     bool noteWriteInSet(QString *error);
+    sqlite::Statement *ledgerRow(QString *error);
     bool ledgerRowsOfUpdate(std::int64_t number, const FieldValues &values, QString *error);
     bool ledgerRowsOfAdd(std::int64_t number, const FieldValues &values, QString *error);
     bool ledgerRowsOfNullsMadeEmpty(int field, QString *error);
@@ -93,8 +94,8 @@ private:
     int m_writesInSet = 0;
     std::int64_t m_setTime = 0;     // the time its own ledger rows carry
     bool m_ownLedgerRows = false;   // the triggers are dropped until the set closes
-    std::map<int, sqlite::Statement> m_ledgerUpdates; // by field
-    sqlite::Statement m_ledgerAdd;
+    std::map<int, sqlite::Statement> m_ledgerBefore; // a record's text before an update, by field
+    sqlite::Statement m_ledgerRow;                   // one row of the ledger
 };
 
 } // namespace lng
