@@ -5,6 +5,7 @@
 #include "core/Author.h"
 #include "db/MessageDatabase.h"
 #include "db/Migration.h"
+#include "history/WorkReport.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
 
 using namespace lng;
 using namespace lng::test;
@@ -253,4 +257,40 @@ TEST(Ledger, ReportCountsMessagesNewTextsAndWords)
     EXPECT_EQ(out, "author,language,messages,new,words\n\"Kim\",\"Spanish\",2,1,5\n\"Lee\",\"German\",1,1,1\n");
     ASSERT_EQ(runProgram(LNG_TOOL_PATH, {"report", "--since", "2020-01-01", "--until", "2020-02-01", "--folder", dir.path()}, &out), 0);
     EXPECT_EQ(out, "No text was changed in that time.\n");
+}
+
+// A long history is read in parts on threads of their own: an author's work on a message that
+// spans parts counts once, untranslated or not as before the author's first change, with the
+// words of the text the last change left; the parts' sum is the whole's.
+TEST(Ledger, AReportReadInPartsCountsAsTheWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("AllLanguages.Lng");
+    createDatabase(path, {{101, {{2, "One"}}}, {102, {{2, "Old"}, {12, "Viejo"}}}, {103, {{2, "Three"}, {12, ""}}},
+                          {104, {{2, "Four"}, {12, "Cuatro"}}}});
+    writeAs(path, "Kim", {{101, 12, "Uno dos"}, {102, 12, "Nuevo texto"}});
+    writeAs(path, "Lee", {{101, 12, "Uno dos tres"}});
+    writeAs(path, "Kim", {{101, 12, "Uno"}, {103, 12, "Tres cuatro"}});
+    execSql(path, "UPDATE Languages SET Spanish = 'Otro' WHERE Number = 102");
+    writeAs(path, "Kim", {{104, 12, ""}});
+
+    using Counts = std::tuple<int, qint64, qint64, qint64>; // field, messages, new, words
+    const auto report = [&](std::int64_t changesPerPart, int parts) {
+        std::vector<Work> work;
+        QString cause;
+        EXPECT_TRUE(reportWork(path, {}, &work, &cause, changesPerPart, parts)) << cause.toStdString();
+        std::map<QString, Counts> byAuthor;
+        for (const Work &w : work)
+            byAuthor[w.author] = {w.field, w.messages, w.fresh, w.words};
+        return byAuthor;
+    };
+    const std::map<QString, Counts> expected {{"Kim", {12, 4, 2, 5}}, {"Lee", {12, 1, 0, 3}}, {"another program", {12, 1, 0, 1}}};
+    EXPECT_EQ(report(1'000'000, 0), expected);
+    for (int parts : {2, 3, 7})
+        EXPECT_EQ(report(1, parts), expected) << parts << " parts";
+
+    std::vector<Work> none;
+    QString cause;
+    EXPECT_FALSE(reportWork(dir.filePath("Missing.Lng"), {}, &none, &cause));
+    EXPECT_EQ(cause, "the file does not exist");
 }

@@ -11,17 +11,17 @@ bool holdsLetterOrDigit(QStringView part)
 {
     return std::any_of(part.begin(), part.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
-} // namespace
 
-std::vector<WordSpan> wordsOf(const QString &text)
+// Calls `visit` with each word of the text, in order.
+template<typename Visit>
+void forEachWord(const QString &text, Visit visit)
 {
     // "&" is punctuation to Unicode; a menu text's accelerator mark must not split its word.
     QString joined = text;
-    for (qsizetype i = 0; i + 1 < joined.size(); ++i) {
-        if (joined[i] == QLatin1Char('&') && joined[i + 1].isLetterOrNumber())
-            joined[i] = joined[i + 1];
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && text[i + 1].isLetterOrNumber())
+            joined[i] = text[i + 1];
     }
-    std::vector<WordSpan> words;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, joined);
     qsizetype start = 0;
     while (finder.toNextBoundary() != -1) {
@@ -31,16 +31,25 @@ std::vector<WordSpan> wordsOf(const QString &text)
             qsizetype from = start;
             if (from > 0 && (text[from - 1] == QLatin1Char('%') || text[from - 1] == QLatin1Char('$')))
                 --from;
-            words.push_back({from, end - from});
+            visit(WordSpan {from, end - from});
         }
         start = end;
     }
+}
+} // namespace
+
+std::vector<WordSpan> wordsOf(const QString &text)
+{
+    std::vector<WordSpan> words;
+    forEachWord(text, [&](const WordSpan &word) { words.push_back(word); });
     return words;
 }
 
 qsizetype countWords(const QString &text)
 {
-    return static_cast<qsizetype>(wordsOf(text).size());
+    qsizetype count = 0;
+    forEachWord(text, [&](const WordSpan &) { ++count; });
+    return count;
 }
 
 std::vector<WordSpan> changedWords(const QString &before, const QString &after)

@@ -61,6 +61,10 @@ Select select(const LedgerQuery &query, const std::function<QString(int)> &param
                      + bind(*query.author) + (sets == Sets::Joined ? QString() : QStringLiteral(")"));
     if (query.set)
         where << QStringLiteral("c.\"SetId\" = ") + bind(static_cast<qlonglong>(*query.set));
+    if (query.idFrom)
+        where << QStringLiteral("c.\"Id\" >= ") + bind(static_cast<qlonglong>(*query.idFrom));
+    if (query.idBelow)
+        where << QStringLiteral("c.\"Id\" < ") + bind(static_cast<qlonglong>(*query.idBelow));
     if (!where.isEmpty())
         out.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     out.sql += QStringLiteral(" ORDER BY c.\"Id\" DESC");

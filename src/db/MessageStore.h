@@ -133,6 +133,8 @@ struct LedgerQuery {
     std::optional<std::int64_t> until; // exclusive
     std::optional<QString> author;
     std::optional<std::int64_t> set;
+    std::optional<std::int64_t> idFrom;  // the changes recorded with this id and after
+    std::optional<std::int64_t> idBelow; // and before this one
     std::optional<int> limit; // at most this many, the newest
     // Also the changes of review states (fields from ReviewStatesFrom on), of the fields asked.
     bool reviewStates = false;
