@@ -153,9 +153,11 @@ bool keepTranslations(MessageDatabase &db, const std::vector<std::int64_t> &numb
                       std::vector<int> *kept, QString *error)
 {
     kept->assign(numbers.size(), -1);
+    if (numbers.empty())
+        return true;
     const std::vector<int> fields = translationFields();
-    TranslationBases bases;
-    if (!bases.read(db, fields, error))
+    TranslationBases bases; // of the messages kept only: a save keeps few, and reads no more
+    if (!bases.read(db, fields, error, numbers))
         return false;
     const std::vector<int> read = englishAndTranslations();
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
