@@ -148,7 +148,8 @@ static void BM_LedgerReportFloor(benchmark::State &state)
 }
 BENCHMARK(BM_LedgerReportFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The floor under the ledger's cost, in plain SQLite on the same file and cache: range(0) = 0,
+// The floor under the ledger's cost, in plain SQLite on the same file and cache, for every text
+// (range(1) = 1) or every 100th (100), as BM_LedgerWrites writes them: range(0) = 0,
 // the updates alone; 1, the updates and, before each, the read of the text it replaces and an
 // INSERT of the ledger row into the same table and index, from prepared statements (what
 // keeping the rows needs at least); 2, the updates with the ledger's triggers writing those
@@ -170,6 +171,7 @@ static void BM_LedgerFloor(benchmark::State &state)
     const auto exec = [&](const char *sql) { sqlite3_exec(raw, sql, nullptr, nullptr, nullptr); };
     exec("PRAGMA cache_size = -262144");
     const int mode = static_cast<int>(state.range(0));
+    const int step = static_cast<int>(state.range(1));
     if (mode != 2)
         exec("DROP TRIGGER \"Ledger_Update_12\"");
     sqlite3_stmt *update = nullptr, *select = nullptr, *insert = nullptr;
@@ -183,7 +185,7 @@ static void BM_LedgerFloor(benchmark::State &state)
         exec("BEGIN IMMEDIATE");
         if (mode == 2)
             exec("INSERT INTO \"LedgerContext\" VALUES (1)");
-        for (int number = 101; number <= 10099; ++number) {
+        for (int number = 101; number <= 10099; number += step) {
             const QByteArray text = QStringLiteral("Translated text %1 pass %2").arg(number).arg(pass).toUtf8();
             if (mode == 1) {
                 sqlite3_reset(select);
@@ -214,4 +216,4 @@ static void BM_LedgerFloor(benchmark::State &state)
     sqlite3_finalize(insert);
     sqlite3_close(raw);
 }
-BENCHMARK(BM_LedgerFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(kSavePasses);
+BENCHMARK(BM_LedgerFloor)->ArgsProduct({{0, 1, 2}, {1, 100}})->Unit(benchmark::kMillisecond)->Iterations(kSavePasses);
