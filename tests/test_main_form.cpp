@@ -12,8 +12,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -226,4 +228,35 @@ TEST(MainForm, CtrlCAndCtrlVInTheTableRunTheToolbarCommands)
     QTest::keySequence(f.form.F1Book1(), QKeySequence(QKeySequence::Paste));
     EXPECT_EQ(t.CellText(2, 5), QString::fromUtf8("Öffnen"));
     EXPECT_TRUE(f.state.IsModified);
+}
+
+// A status message the progress leaves no room for takes the progress's place until it goes;
+// the whole message is the bar's tooltip meanwhile. A short one leaves the progress in view.
+TEST(MainForm, ALongStatusMessageIsShownWhole)
+{
+    FormFixture f;
+    f.form.show();
+    QApplication::processEvents();
+    auto *progress = f.form.findChild<QLabel *>("ProgressLabel");
+    ASSERT_NE(progress, nullptr);
+    progress->setText("English: 162 of 162 messages translated (100.0 %)");
+    QApplication::processEvents();
+
+    f.bench.status("Saved");
+    QApplication::processEvents();
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(f.form.statusBar()->toolTip(), "Saved");
+
+    const QString longer = "Saved 1 change at 19:02; English of 1 message changed: 8 translations need review; "
+                           "the filter's Needs review shows them, F7 names them per language";
+    f.bench.status(longer);
+    QApplication::processEvents();
+    EXPECT_EQ(f.form.statusBar()->currentMessage(), longer);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(f.form.statusBar()->toolTip(), longer);
+
+    f.form.statusBar()->clearMessage();
+    QApplication::processEvents();
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(f.form.statusBar()->toolTip(), "");
 }

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "MenuBar.h"
+#include "StatusRoom.h"
 #include "cat/CatPlan.h"
 #include "commands/CatExchange.h"
 #include "commands/ContextCommand.h"
@@ -513,6 +514,7 @@ void MainForm::createStatusBar()
         m_databaseLabel->setVisible(server.has_value());
     });
     m_bench.setStatusReporter([this](const QString &text) { statusBar()->showMessage(text, 10000); });
+    makeRoomForMessages(statusBar(), m_progressLabel);
     showWorkState();
 }
 
