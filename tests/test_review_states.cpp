@@ -203,3 +203,38 @@ TEST(ReviewStates, ExportsMarkTheTranslationsThatNeedReview)
         EXPECT_TRUE(out.contains("message 101")) << out.toStdString();
     }
 }
+
+// The bases of the messages asked, whether a few are looked up or many read in one pass; a
+// number that names no message, or one asked twice, changes nothing.
+TEST(ReviewStates, TheBasesReadAreThoseOfTheMessagesAskedFewOrMany)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("AllLanguages.Lng");
+    std::vector<Message> messages;
+    for (std::int64_t number = 1; number <= 1200; ++number)
+        messages.push_back({number, {{2, QStringLiteral("Text %1").arg(number)}, {12, QStringLiteral("Texto %1").arg(number)}}});
+    createDatabase(path, messages);
+    MessageDatabase db;
+    QString error;
+    bool made = false;
+    ASSERT_TRUE(db.open(path, MessageDatabase::Access::ReadWrite, &error) && db.begin(&error) && db.ensureBases("Ana", &made, &error)
+                && db.commit(&error))
+        << error.toStdString();
+
+    for (const std::int64_t step : {400, 2}) { // 3 numbers asked, then 600
+        std::vector<std::int64_t> asked {5000, 7};
+        for (std::int64_t number = 1; number <= 1200; number += step)
+            asked.push_back(number);
+        TranslationBases bases;
+        ASSERT_TRUE(bases.read(db, {12}, &error, asked)) << error.toStdString();
+        for (std::int64_t number = 1; number <= 1200; ++number) {
+            const bool wanted = number % step == 1 || number == 7;
+            const TranslationBasis *basis = bases.of(number, 12);
+            ASSERT_EQ(basis != nullptr, wanted) << number << " of every " << step;
+            if (basis) {
+                EXPECT_EQ(basis->basis, QStringLiteral("Text %1").arg(number));
+            }
+        }
+        EXPECT_EQ(bases.of(5000, 12), nullptr);
+    }
+}

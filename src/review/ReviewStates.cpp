@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 namespace lng {
 
@@ -48,8 +49,20 @@ bool TranslationBases::read(const MessageDatabase &db, const std::vector<int> &f
     m_bases.clear();
     m_bases.reserve(numbers.empty() ? 4096 : numbers.size() * std::max<std::size_t>(fields.size(), 1));
     m_kept = false;
-    if (!db.forEachBasis(fields, [this](const TranslationBasis &basis) { m_bases.push_back(basis); }, &m_kept, error, numbers))
+    // A few messages are looked up by their numbers; for many, one pass over the fields' bases,
+    // keeping those of the messages asked, costs less than a lookup each.
+    constexpr std::size_t kLookedUpAtMost = 500;
+    if (numbers.size() > kLookedUpAtMost) {
+        const std::unordered_set<std::int64_t> asked(numbers.begin(), numbers.end());
+        const auto keep = [&](const TranslationBasis &basis) {
+            if (asked.count(basis.number))
+                m_bases.push_back(basis);
+        };
+        if (!db.forEachBasis(fields, keep, &m_kept, error))
+            return false;
+    } else if (!db.forEachBasis(fields, [this](const TranslationBasis &basis) { m_bases.push_back(basis); }, &m_kept, error, numbers)) {
         return false;
+    }
     // A file gives them in this order already; a server in any.
     if (!std::is_sorted(m_bases.begin(), m_bases.end(), byKey)) {
         std::map<std::pair<int, std::int64_t>, TranslationBasis> sorted;
