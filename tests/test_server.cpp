@@ -4,6 +4,7 @@
 #include "checks/IgnoredFindings.h"
 #include "db/MessageDatabase.h"
 #include "exchange/MessageFileBuilder.h"
+#include "history/WorkReport.h"
 #include "db/Migration.h"
 #include "db/ServerAddress.h"
 #include "server/ServerStore.h"
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QProcess>
 
+#include <algorithm>
+#include <tuple>
 
 #include <arpa/inet.h>
 #include <libpq-fe.h>
@@ -620,4 +623,46 @@ TEST(Server, AskedForThePasswordWhenLibpqHasNone)
     const auto [again, quiet] = loadWith({});
     EXPECT_TRUE(again) << "asked once per program run";
     EXPECT_TRUE(quiet->prompts.shown.empty());
+}
+
+// A report reads a team's history in parts, each on a connection of its own, and counts what a
+// report of the file it was migrated from counts: the migration itself is no one's work.
+TEST(Server, AReportReadInPartsCountsWhatTheFileDid)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("AllLanguages.Lng");
+    createDatabase(path, kMessages);
+    const auto write = [&](const QString &author, std::int64_t number, int field, const QString &text) {
+        MessageDatabase db;
+        QString error;
+        ASSERT_TRUE(db.open(path, MessageDatabase::Access::ReadWrite, &error) && db.prepareLedger(&error) && db.begin(&error)
+                    && db.beginChangeSet({author, ChangeVia::Window}, &error) && db.updateRecord(number, {{field, text}}, &error)
+                    && db.commit(&error))
+            << error.toStdString();
+    };
+    write("Kim", 101, 12, "Archivo nuevo");
+    write("Lee", 101, 12, "Fichero");
+    write("Kim", 101, 12, "Archivo");
+    write("Kim", 104, 12, "Vista general");
+    write("Lee", 102, 7, "Bearbeiten");
+    ServerFixture server;
+    MigrationReport report;
+    QString error;
+    ASSERT_TRUE(migrateDatabase(path, server.uri(), &report, &error)) << error.toStdString();
+
+    using Row = std::tuple<QString, int, qint64, qint64, qint64>; // author, field, messages, new, words
+    const auto rows = [](const QString &database, int parts) {
+        std::vector<Work> work;
+        QString cause;
+        EXPECT_TRUE(reportWork(database, {}, &work, &cause, 1, parts)) << cause.toStdString();
+        std::vector<Row> out;
+        for (const Work &w : work)
+            out.emplace_back(w.author, w.field, w.messages, w.fresh, w.words);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<Row> fromFile = rows(path, 1);
+    EXPECT_EQ(fromFile, (std::vector<Row> {{"Kim", 12, 2, 1, 3}, {"Lee", 7, 1, 1, 1}, {"Lee", 12, 1, 0, 1}}));
+    for (int parts : {1, 3})
+        EXPECT_EQ(rows(server.uri(), parts), fromFile) << parts << " parts";
 }
